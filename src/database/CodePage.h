@@ -1,0 +1,24 @@
+#pragma once
+// Our single-byte code page, Windows-1252, in one place. Every byte maps to a
+// character (the five bytes Windows leaves unassigned map to the C1 controls
+// of the same value), so any plain-text file reads and writes back unchanged.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zindra::cp1252 {
+
+// The character of a byte, as a Unicode code point.
+char32_t toUnicode(unsigned char byte) noexcept;
+// The byte of a code point, or nothing when the code page cannot hold it.
+std::optional<unsigned char> fromUnicode(char32_t codePoint) noexcept;
+
+// Bytes in the code page to UTF-8.
+std::string decode(std::string_view bytes);
+// UTF-8 to bytes in the code page, appended to out. Returns the offset in
+// utf8 of the first character the code page cannot hold, or npos when all fit
+// (out is then complete).
+std::size_t encode(std::string_view utf8, std::string& out);
+
+} // namespace zindra::cp1252

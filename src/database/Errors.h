@@ -1,0 +1,53 @@
+#pragma once
+// Failures of the database module. Each carries a kind (shown by the start-up
+// error report), a UTF-8 message and the code address that raised it.
+#include <stdexcept>
+#include <string>
+
+namespace zindra {
+
+class Error : public std::runtime_error {
+public:
+    // Not inline on purpose: the return address of this constructor is the
+    // place in the caller that raised the error.
+    Error(const char* kind, const std::string& message);
+    const char* kind() const noexcept { return kind_; }
+    const void* address() const noexcept { return address_; }
+
+private:
+    const char* kind_;
+    const void* address_;
+};
+
+// "Cannot open file <full path>"
+class FileOpenError : public Error {
+public:
+    explicit FileOpenError(const std::string& path);
+};
+
+// "Failed to Load Stream": the content could be read neither as rich text nor as plain text.
+class LoadStreamError : public Error {
+public:
+    LoadStreamError();
+};
+
+// "Cannot create file <full path>"
+class FileCreateError : public Error {
+public:
+    explicit FileCreateError(const std::string& path);
+};
+
+// "Stream write error": writing stopped short.
+class StreamWriteError : public Error {
+public:
+    StreamWriteError();
+};
+
+// An entry that would not read back as it is (a body line holding "-!-", a
+// character outside the code page). The message names the entry and the line.
+class InvalidEntryError : public Error {
+public:
+    explicit InvalidEntryError(const std::string& message);
+};
+
+} // namespace zindra

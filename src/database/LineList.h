@@ -1,0 +1,70 @@
+#pragma once
+// The text lines of one entry, stored compactly: one UTF-8 buffer in which
+// every line is followed by '\n', plus the end offset of each line. A big
+// collection holds millions of lines; one allocation per line would cost
+// several times the file's size in memory.
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zindra {
+
+class LineList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+        const_iterator() = default;
+        const_iterator(const LineList* list, std::size_t index) : list_(list), index_(index) {}
+        std::string_view operator*() const { return (*list_)[index_]; }
+        const_iterator& operator++() { ++index_; return *this; }
+        const_iterator operator++(int) { auto old = *this; ++index_; return old; }
+        const_iterator& operator--() { --index_; return *this; }
+        const_iterator& operator+=(difference_type n) { index_ += n; return *this; }
+        const_iterator operator+(difference_type n) const { return {list_, index_ + n}; }
+        difference_type operator-(const const_iterator& o) const { return difference_type(index_) - difference_type(o.index_); }
+        std::string_view operator[](difference_type n) const { return (*list_)[index_ + n]; }
+        bool operator==(const const_iterator& o) const { return index_ == o.index_; }
+        auto operator<=>(const const_iterator& o) const { return index_ <=> o.index_; }
+    private:
+        const LineList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    LineList() = default;
+    LineList(std::initializer_list<std::string_view> lines);
+    template <typename It>
+    LineList(It first, It last) { for (; first != last; ++first) push_back(*first); }
+
+    std::size_t size() const noexcept { return ends_.size(); }
+    bool empty() const noexcept { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const noexcept;
+    std::string_view front() const noexcept { return (*this)[0]; }
+    std::string_view back() const noexcept { return (*this)[size() - 1]; }
+    const_iterator begin() const noexcept { return {this, 0}; }
+    const_iterator end() const noexcept { return {this, size()}; }
+
+    // A line never holds a line break; the caller splits text into lines first.
+    void push_back(std::string_view line);
+    void clear() noexcept;
+    void reserve(std::size_t lines, std::size_t bytes);
+
+    // Every line followed by '\n', the last one too.
+    std::string_view text() const noexcept { return text_; }
+    std::vector<std::string> toVector() const;
+
+    bool operator==(const LineList& other) const noexcept { return text_ == other.text_ && ends_ == other.ends_; }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> ends_; // offset of each line's '\n'
+};
+
+} // namespace zindra

@@ -1,0 +1,49 @@
+#pragma once
+// Our own rich-text (RTF) support: the reader used for cheats files and new
+// cheats files, and the writer used for the clipboard. Text is UTF-8.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zindra::rtf {
+
+struct CharFormat {
+    std::string face;               // empty: the document's default font
+    int halfPoints = 24;            // RTF keeps sizes in half points (\fsN)
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    std::optional<std::uint32_t> color; // 0xRRGGBB; none: automatic
+    bool operator==(const CharFormat&) const = default;
+};
+
+struct Run {
+    std::string text;
+    CharFormat format;
+    bool operator==(const Run&) const = default;
+};
+
+// One line of text: RTF paragraphs, line breaks and table rows each end one.
+struct Paragraph {
+    std::vector<Run> runs;
+    bool operator==(const Paragraph&) const = default;
+};
+
+// True when the content is RTF at all (starts with "{\rtf").
+bool isRtf(std::string_view bytes) noexcept;
+
+// The text only, each paragraph ended by '\n' (the last one too, unless the
+// document's text does not end with a paragraph mark). Nothing when rejected.
+std::optional<std::string> readText(std::string_view bytes);
+
+// Text with its character formats. Nothing when rejected.
+std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes);
+
+// An RTF document of the paragraphs, with a font table and a colour table,
+// that word processors paste with their fonts, sizes and colours.
+std::string write(const std::vector<Paragraph>& paragraphs);
+
+} // namespace zindra::rtf

@@ -1,0 +1,35 @@
+#pragma once
+// The order of game titles: alphabetical by letters (accents after the plain
+// letter), letter case deciding only between otherwise equal titles, lower
+// case first. Linguistic in every locale: under C/POSIX the root collation.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zindra {
+
+class TitleOrder {
+public:
+    // Collation of the process locale (LC_ALL, LC_COLLATE, LANG), root for C/POSIX.
+    TitleOrder();
+    explicit TitleOrder(const std::string& icuLocale);
+    ~TitleOrder();
+    TitleOrder(TitleOrder&&) noexcept;
+    TitleOrder& operator=(TitleOrder&&) noexcept;
+
+    // A byte string whose memcmp order is the title order; cheap to compare
+    // when a whole list is sorted.
+    std::string sortKey(std::string_view utf8Title) const;
+    // <0, 0, >0
+    int compare(std::string_view a, std::string_view b) const;
+    bool less(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
+
+    // The one order the program uses.
+    static const TitleOrder& instance();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zindra

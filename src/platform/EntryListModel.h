@@ -1,0 +1,56 @@
+#pragma once
+// The items of an entry list: each carries and owns one CheatEntry, and the
+// rows are always in title order. Bulk operations sort once, so filling a list
+// of 100,000 games costs one sort, not one per item.
+#include <QAbstractListModel>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "database/CheatEntry.h"
+
+class EntryListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit EntryListModel(QObject* parent = nullptr);
+    ~EntryListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Removes every item; their entries go with them.
+    void clear();
+    // Replaces all items with these entries, in title order. Entries whose
+    // titles compare equal keep the order they came in.
+    void setEntries(std::vector<zindra::CheatEntry> entries);
+    // Adds one entry at its place in title order (after equal titles); returns its row.
+    int addEntry(zindra::CheatEntry entry);
+    // Adds many at once, each at its place as addEntry would put it.
+    void addEntries(std::vector<zindra::CheatEntry> entries);
+
+    const zindra::CheatEntry& entry(int row) const;
+    zindra::CheatEntry& entry(int row);
+    // The caption changes: the entry's Title becomes title and the item moves
+    // to its new place. Returns the new row.
+    int setTitle(int row, std::string title);
+    // Entries in list order, for writing the collection.
+    std::vector<const zindra::CheatEntry*> entriesInOrder() const;
+    // First row (in list order) whose title begins with prefix, letter case
+    // ignored; -1 when none.
+    int findPrefix(const QString& prefix) const;
+
+    // Check boxes: off by default. Ticking or unticking an item while they are
+    // off switches them on, every item unticked first.
+    bool checkBoxes() const { return checkBoxes_; }
+    void setCheckBoxes(bool on);
+    bool isChecked(int row) const;
+    void setChecked(int row, bool checked);
+
+private:
+    struct Item;
+    std::vector<std::unique_ptr<Item>> items_;
+    bool checkBoxes_ = false;
+};
