@@ -82,6 +82,11 @@ void TestCodePage::decodeToUtf8_data()
         << QByteArray("Citt\xE0 e caff\xE8 costano 5\x80 \x85 fine 0123456789")
         << QString::fromUtf8("Città e caffè costano 5€ … fine 0123456789");
     QTest::newRow("only high bytes") << QByteArray("\x80\xFF\x81") << QString::fromUtf16(u"€ÿ\u0081");
+    QTest::newRow("high bytes around word edges")
+        << QByteArray("\xE8" "1234567\xE9\xE8" "abcdefghijklmn\x80" "xyz\xFF")
+        << QString::fromUtf8("è1234567éèabcdefghijklmn€xyzÿ");
+    QTest::newRow("long ASCII run before and after")
+        << QByteArray(40, 'a') + "\x99" + QByteArray(40, 'b') << QString(40, 'a') + "™" + QString(40, 'b');
 }
 
 void TestCodePage::decodeToUtf8()
@@ -90,6 +95,10 @@ void TestCodePage::decodeToUtf8()
     QFETCH(QString, text);
     const std::string utf8 = cp1252::decode(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     QCOMPARE(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), text);
+
+    std::string inPlace = bytes.toStdString();
+    cp1252::decodeInPlace(inPlace);
+    QCOMPARE(inPlace, utf8);
 }
 
 // A character the code page cannot hold, or text that is not UTF-8 at all,

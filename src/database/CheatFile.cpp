@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <sys/mman.h>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
@@ -17,6 +19,18 @@ std::string fullPath(const QString& path)
     return QFileInfo(path).absoluteFilePath().toStdString();
 }
 
+// A big buffer is filled page by page; with large pages that costs a few
+// hundred page faults instead of tens of thousands. Only advice: ignored where
+// the system does not take it.
+void adviseLargePages(std::string& buffer)
+{
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The whole file in one buffer, read in one go.
 std::string readAll(const QString& path)
 {
@@ -27,7 +41,13 @@ std::string readAll(const QString& path)
         throw FileOpenError(fullPath(path));
 
     // The size is a hint only (files in /proc report 0): read on to the end.
-    std::string bytes(std::size_t(std::max<qint64>(file.size(), 0)) + 1, '\0');
+    // Room is reserved for decoding the code page in place: memory that is
+    // reserved but never written costs nothing.
+    const std::size_t expected = std::size_t(std::max<qint64>(file.size(), 0));
+    std::string bytes;
+    bytes.reserve(expected + expected / 4 + 1);
+    adviseLargePages(bytes);
+    bytes.resize(expected + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size())
@@ -43,12 +63,11 @@ std::string readAll(const QString& path)
     return bytes;
 }
 
-// Plain text in the code page as UTF-8; all-ASCII text is taken as it is.
+// Plain text in the code page as UTF-8, in the same buffer.
 std::string plainText(std::string&& bytes)
 {
-    if (cp1252::firstNonAscii(bytes) == std::string::npos)
-        return std::move(bytes);
-    return cp1252::decode(bytes);
+    cp1252::decodeInPlace(bytes);
+    return std::move(bytes);
 }
 
 // One '\n' for each line end, whichever kind (CR LF, CR, LF) the text uses.
@@ -96,7 +115,7 @@ TextLines linesFromContent(std::string_view bytes)
 {
     if (std::optional<std::string> text = richText(bytes))
         return TextLines::fromText(std::move(*text));
-    return TextLines::fromText(plainText(std::string(bytes)));
+    return TextLines::fromText(cp1252::decode(bytes));
 }
 
 LoadedText loadText(const QString& path)

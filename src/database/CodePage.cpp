@@ -114,6 +114,68 @@ std::size_t firstNonAscii(std::string_view bytes) noexcept
     return std::string_view::npos;
 }
 
+namespace {
+
+// How many bytes longer the UTF-8 form is than the code page bytes, counting
+// from the first non-ASCII byte.
+std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
+{
+    std::size_t extra = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i)
+        extra += kUtf8.length[static_cast<unsigned char>(bytes[i])] - 1u;
+    return extra;
+}
+
+// Offset of the last byte >= 0x80 before `end`, or npos.
+std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
+{
+    std::size_t i = end;
+    while (i % 8 != 0) {
+        if (static_cast<unsigned char>(p[--i]) >= 0x80)
+            return i;
+    }
+    while (i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i - 8, 8);
+        if (word & kHighBits)
+            break;
+        i -= 8;
+    }
+    while (i > 0) {
+        if (static_cast<unsigned char>(p[--i]) >= 0x80)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+void decodeInPlace(std::string& text)
+{
+    const std::size_t ascii = firstNonAscii(text);
+    if (ascii == std::string_view::npos)
+        return;
+    const std::size_t size = text.size();
+    text.resize(size + extraUtf8Bytes(text, ascii));
+
+    // From the end backwards, so that no byte is overwritten before it is read:
+    // the write position stays at or past the read position, and meets it
+    // once no non-ASCII byte is left in front.
+    char* const p = text.data();
+    std::size_t in = size;
+    std::size_t out = text.size();
+    while (out > in) {
+        const std::size_t high = lastNonAscii(p, in); // exists while out > in
+        const std::size_t run = in - high - 1;
+        out -= run;
+        std::memmove(p + out, p + high + 1, run);
+        const auto b = static_cast<unsigned char>(p[high]);
+        out -= kUtf8.length[b];
+        std::memcpy(p + out, kUtf8.bytes[b].data(), kUtf8.length[b]);
+        in = high;
+    }
+}
+
 std::string decode(std::string_view bytes)
 {
     std::size_t ascii = firstNonAscii(bytes);
@@ -121,9 +183,7 @@ std::string decode(std::string_view bytes)
         return std::string(bytes);
 
     // Size the result exactly first, so it is filled without reallocating.
-    std::size_t size = bytes.size();
-    for (std::size_t i = ascii; i < bytes.size(); ++i)
-        size += kUtf8.length[static_cast<unsigned char>(bytes[i])] - 1;
+    const std::size_t size = bytes.size() + extraUtf8Bytes(bytes, ascii);
 
     std::string out(size, '\0');
     char* o = out.data();

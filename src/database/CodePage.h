@@ -20,6 +20,9 @@ std::size_t firstNonAscii(std::string_view bytes) noexcept;
 
 // Bytes in the code page to UTF-8.
 std::string decode(std::string_view bytes);
+// The same in the string's own buffer, which grows to the UTF-8 size; no new
+// buffer when its capacity is enough. Saves a second copy of a big file.
+void decodeInPlace(std::string& text);
 // UTF-8 to bytes in the code page, appended to out. Returns the offset in
 // utf8 of the first character the code page cannot hold, or npos when all fit
 // (out is then complete).

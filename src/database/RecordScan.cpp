@@ -1,5 +1,7 @@
 #include "database/RecordScan.h"
 
+#include <algorithm>
+
 namespace zindra {
 namespace {
 
@@ -27,17 +29,31 @@ bool isDatabaseMarker(std::string_view line) noexcept
 
 std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& progress)
 {
-    std::vector<CheatEntry> entries;
     const std::size_t count = lines.count(); // the last line is count - 1
+
+    // Every line is tested once, here; the walk below follows the marker lines.
+    std::vector<std::size_t> markers;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (isDatabaseMarker(lines.line(k)))
+            markers.push_back(k);
+    }
+    std::size_t next = 0; // index in markers of the first marker line not yet passed
+    const auto firstMarkerFrom = [&](std::size_t line) {
+        while (next < markers.size() && markers[next] < line)
+            ++next;
+        return next < markers.size() ? markers[next] : count;
+    };
+
+    std::vector<CheatEntry> entries;
+    entries.reserve(markers.size());
     std::size_t m = 0;
     for (;;) {
-        // Search: every line examined is reported, the marker line too.
-        std::size_t k = m;
-        for (; k < count; ++k) {
-            if (progress)
-                progress(k);
-            if (isDatabaseMarker(lines.line(k)))
-                break;
+        // Search from line m: every line examined is reported, the marker line
+        // that ends the search too.
+        const std::size_t k = firstMarkerFrom(m);
+        if (progress) {
+            for (std::size_t line = m; line < std::min(k + 1, count); ++line)
+                progress(line);
         }
         if (k == count)
             break;
@@ -45,9 +61,8 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         // The title is line k + 1 whatever it holds, empty when k is the last
         // line (a line past the last reads as empty). The body runs up to the
         // next marker line or through the last line.
-        std::size_t j = k + 2;
-        while (j < count && !isDatabaseMarker(lines.line(j)))
-            ++j;
+        const std::size_t marker = firstMarkerFrom(k + 2);
+        const std::size_t j = marker < count ? marker : std::max(count, k + 2);
         entries.push_back(makeEntry(lines, k + 1, j));
 
         // The marker that ended the body begins the next record, unless it is

@@ -9,6 +9,14 @@ TextLines TextLines::fromText(std::string text)
     TextLines lines;
     const char* const data = text.data();
     const std::size_t size = text.size();
+
+    // Counting the LFs first sizes the offsets once for the usual files
+    // (CR LF or LF); a file of lone CRs lets the vector grow.
+    std::size_t lfCount = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - std::size_t(p - data))));
+         ++p)
+        ++lfCount;
+    lines.starts_.reserve(lfCount + 1);
     // Every line end contains a LF or is a lone CR: find the next LF once with
     // memchr, then look for a CR only between the line's start and that LF.
     std::size_t lf = 0; // the next LF at or after pos; size when there is none
