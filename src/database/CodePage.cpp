@@ -41,6 +41,37 @@ constexpr Utf8Table kUtf8;
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
+// How many bytes longer the UTF-8 form of bytes[from..] is than the bytes.
+std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
+{
+    std::size_t extra = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i)
+        extra += kUtf8.length[static_cast<unsigned char>(bytes[i])] - 1u;
+    return extra;
+}
+
+// Offset of the last byte >= 0x80 before `end`, or npos.
+std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
+{
+    std::size_t i = end;
+    while (i % 8 != 0) {
+        if (static_cast<unsigned char>(p[--i]) >= 0x80)
+            return i;
+    }
+    while (i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i - 8, 8);
+        if (word & kHighBits)
+            break;
+        i -= 8;
+    }
+    while (i > 0) {
+        if (static_cast<unsigned char>(p[--i]) >= 0x80)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 // Ill-formed: overlong forms, surrogates, code points past U+10FFFF, stray or
@@ -114,42 +145,6 @@ std::size_t firstNonAscii(std::string_view bytes) noexcept
     return std::string_view::npos;
 }
 
-namespace {
-
-// How many bytes longer the UTF-8 form is than the code page bytes, counting
-// from the first non-ASCII byte.
-std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
-{
-    std::size_t extra = 0;
-    for (std::size_t i = from; i < bytes.size(); ++i)
-        extra += kUtf8.length[static_cast<unsigned char>(bytes[i])] - 1u;
-    return extra;
-}
-
-// Offset of the last byte >= 0x80 before `end`, or npos.
-std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
-{
-    std::size_t i = end;
-    while (i % 8 != 0) {
-        if (static_cast<unsigned char>(p[--i]) >= 0x80)
-            return i;
-    }
-    while (i >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i - 8, 8);
-        if (word & kHighBits)
-            break;
-        i -= 8;
-    }
-    while (i > 0) {
-        if (static_cast<unsigned char>(p[--i]) >= 0x80)
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-} // namespace
-
 void decodeInPlace(std::string& text)
 {
     const std::size_t ascii = firstNonAscii(text);
@@ -178,29 +173,11 @@ void decodeInPlace(std::string& text)
 
 std::string decode(std::string_view bytes)
 {
-    std::size_t ascii = firstNonAscii(bytes);
-    if (ascii == std::string_view::npos)
-        return std::string(bytes);
-
-    // Size the result exactly first, so it is filled without reallocating.
-    const std::size_t size = bytes.size() + extraUtf8Bytes(bytes, ascii);
-
-    std::string out(size, '\0');
-    char* o = out.data();
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::memcpy(o, bytes.data() + i, ascii);
-        o += ascii;
-        i += ascii;
-        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
-            const auto b = static_cast<unsigned char>(bytes[i++]);
-            std::memcpy(o, kUtf8.bytes[b].data(), kUtf8.length[b]);
-            o += kUtf8.length[b];
-        }
-        const std::size_t next = firstNonAscii(bytes.substr(i));
-        ascii = next == std::string_view::npos ? bytes.size() - i : next;
-    }
-    return out;
+    std::string text;
+    text.reserve(bytes.size() + extraUtf8Bytes(bytes, 0));
+    text.assign(bytes);
+    decodeInPlace(text);
+    return text;
 }
 
 std::size_t encode(std::string_view utf8, std::string& out)
