@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
@@ -15,39 +17,6 @@ constexpr std::string_view kMarker = "-!-";
 
 bool isMarker(std::string_view line) noexcept { return line == kMarker; }
 
-// Where the merge finds an entry again: the first entry in list order for each
-// folded title. A new entry is made only when its folded title has no entry
-// yet, so it never competes with an older one: later records with that title
-// find it, and the list order of existing entries is their position.
-class TitleIndex {
-public:
-    struct Target {
-        bool isNew;
-        std::size_t position; // in the list, or in the new entries
-    };
-
-    explicit TitleIndex(std::span<CheatEntry* const> list)
-    {
-        targets_.reserve(list.size() + list.size() / 4);
-        for (std::size_t i = 0; i < list.size(); ++i)
-            targets_.try_emplace(foldTitle(list[i]->Title), Target{false, i}); // keeps the first
-    }
-
-    const Target* find(const std::string& folded) const
-    {
-        auto it = targets_.find(folded);
-        return it == targets_.end() ? nullptr : &it->second;
-    }
-
-    void addNew(std::string folded, std::size_t position)
-    {
-        targets_.emplace(std::move(folded), Target{true, position});
-    }
-
-private:
-    std::unordered_map<std::string, Target> targets_;
-};
-
 void appendUtf8(std::string& out, UChar32 c)
 {
     char buffer[U8_MAX_LENGTH];
@@ -55,6 +24,87 @@ void appendUtf8(std::string& out, UChar32 c)
     U8_APPEND_UNSAFE(buffer, length, c);
     out.append(buffer, length);
 }
+
+// Simple case folding, one character for one; bytes that are not UTF-8 stay.
+void appendFolded(std::string& folded, std::string_view utf8)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const std::size_t length = utf8.size();
+    std::size_t i = 0;
+    while (i < length) {
+        const std::uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            folded.push_back(char(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            folded.append(utf8.substr(start, i - start));
+        else
+            appendUtf8(folded, u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    }
+}
+
+// Where the merge finds an entry again: the first entry in list order for each
+// folded title. A new entry is made only when its folded title has no entry
+// yet, so it never competes with an older one: later records with that title
+// find it, and among existing entries the first in list order is the one with
+// the lowest position.
+//
+// Existing titles are indexed by the hash of their fold, sorted by hash and
+// then position: no allocation per title, and the first in list order leads
+// each run of equal hashes. A hit is confirmed by folding that title again.
+class TitleIndex {
+public:
+    struct Target {
+        bool isNew;
+        std::size_t position; // in the list, or in the new entries
+    };
+
+    explicit TitleIndex(std::span<CheatEntry* const> list) : list_(list)
+    {
+        byHash_.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            scratch_.clear();
+            appendFolded(scratch_, list[i]->Title);
+            byHash_.push_back({hashOf(scratch_), i});
+        }
+        std::sort(byHash_.begin(), byHash_.end());
+    }
+
+    std::optional<Target> find(const std::string& folded)
+    {
+        const std::size_t hash = hashOf(folded);
+        auto it = std::lower_bound(byHash_.begin(), byHash_.end(), Hashed{hash, 0});
+        for (; it != byHash_.end() && it->hash == hash; ++it) {
+            scratch_.clear();
+            appendFolded(scratch_, list_[it->position]->Title);
+            if (scratch_ == folded)
+                return Target{false, it->position};
+        }
+        if (auto added = added_.find(folded); added != added_.end())
+            return Target{true, added->second};
+        return std::nullopt;
+    }
+
+    void addNew(std::string folded, std::size_t position) { added_.emplace(std::move(folded), position); }
+
+private:
+    struct Hashed {
+        std::size_t hash;
+        std::size_t position;
+        auto operator<=>(const Hashed&) const = default;
+    };
+    static std::size_t hashOf(std::string_view s) { return std::hash<std::string_view>{}(s); }
+
+    std::span<CheatEntry* const> list_;
+    std::vector<Hashed> byHash_;
+    std::unordered_map<std::string, std::size_t> added_;
+    std::string scratch_;
+};
 
 void sortUnique(std::vector<std::size_t>& positions)
 {
@@ -105,25 +155,7 @@ std::vector<std::string_view> paneLines(std::string_view text)
 std::string foldTitle(std::string_view utf8)
 {
     std::string folded;
-    folded.reserve(utf8.size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const std::size_t length = utf8.size();
-    std::size_t i = 0;
-    while (i < length) {
-        const std::uint8_t byte = bytes[i];
-        if (byte < 0x80) {
-            folded.push_back(char(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            folded.append(utf8.substr(start, i - start));
-        else
-            appendUtf8(folded, u_foldCase(c, U_FOLD_CASE_DEFAULT));
-    }
+    appendFolded(folded, utf8);
     return folded;
 }
 
@@ -133,6 +165,7 @@ MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
     MergeOutcome outcome;
     TitleIndex index(listInOrder);
     const std::size_t count = lines.size();
+    std::string folded;
 
     std::size_t i = 0;
     while (i < count) {
@@ -147,9 +180,10 @@ MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
         while (textEnd < count && !isMarker(lines[textEnd]))
             ++textEnd;
 
-        std::string folded = foldTitle(title);
+        folded.clear();
+        appendFolded(folded, title);
         LineList* target = nullptr;
-        if (const TitleIndex::Target* found = index.find(folded)) {
+        if (const std::optional<TitleIndex::Target> found = index.find(folded)) {
             ++outcome.gamesChanged;
             if (found->isNew) {
                 target = &outcome.added[found->position].Lines;
@@ -160,7 +194,7 @@ MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
             }
         } else {
             ++outcome.gamesAdded;
-            index.addNew(std::move(folded), outcome.added.size());
+            index.addNew(folded, outcome.added.size());
             CheatEntry& entry = outcome.added.emplace_back();
             entry.Title = std::string(title);
             entry.Lines.push_back(title); // always, even when empty
