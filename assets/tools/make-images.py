@@ -248,11 +248,126 @@ def background():
     return quantize_256(small)
 
 
+# --- The banner tile: quiet brushed chrome over a neon green edge ----------
+
+BANNER_WIDTH, BANNER_HEIGHT = 198, 36
+
+
+def banner():
+    """(rows of palette indices, palette). Every stroke of the brushed texture
+    and the sheen is periodic over the tile's width, so the right edge runs on
+    into the left edge of the next tile without a seam; colours are reduced
+    pixel by pixel, without dithering, which keeps that so."""
+    rng = random.Random(36)
+    chrome = [(0.0, (238, 238, 248)), (0.35, (216, 216, 232)), (0.70, (194, 192, 214)),
+              (0.85, (206, 204, 224)), (1.0, (170, 166, 194))]
+    edge_rows = {0: (252, 252, 255), 31: (120, 112, 150), 32: (36, 22, 56),
+                 33: LIST_GREEN, 34: (70, 170, 0), 35: (14, 6, 26)}
+
+    def sheen(x, y):
+        # Two soft diagonal reflections, measured around the tile as a ring.
+        total = 0.0
+        for centre, width, strength in ((60, 16, 11), (150, 6, 6)):
+            d = (x - centre - 0.9 * y) % BANNER_WIDTH
+            d = min(d, BANNER_WIDTH - d)
+            total += strength * math.exp(-d * d / (2 * width * width))
+        return total
+
+    tile = Image.new("RGB", (BANNER_WIDTH, BANNER_HEIGHT))
+    for y in range(BANNER_HEIGHT):
+        if y in edge_rows:
+            for x in range(BANNER_WIDTH):
+                tile.putpixel((x, y), edge_rows[y])
+            continue
+        t = (y - 1) / 29
+        for (p0, c0), (p1, c1) in zip(chrome, chrome[1:]):
+            if p0 <= t <= p1:
+                base = lerp(c0, c1, (t - p0) / (p1 - p0))
+                break
+        waves = [(rng.randint(1, 24), rng.uniform(0, 2 * math.pi), rng.uniform(0.4, 1.0))
+                 for _ in range(5)]
+        streak = rng.uniform(-1.0, 1.0)
+        for x in range(BANNER_WIDTH):
+            wave = sum(a * math.sin(2 * math.pi * k * x / BANNER_WIDTH + phase)
+                       for k, phase, a in waves) / 2.2
+            shade = max(-3, min(3, wave + streak)) + sheen(x, y)
+            tile.putpixel((x, y), tuple(max(0, min(255, round(c + shade))) for c in base))
+    reduced = tile.quantize(256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    return indexed_rows(reduced), image_palette(reduced, 256)
+
+
+# --- The exit button: a neon power sign and "Esci" on a dark plate --------
+
+EXIT_WIDTH, EXIT_HEIGHT = 65, 30
+# The corners outside the rounded plate, and so the bottom-left pixel: the
+# banner's chrome, for a button that draws the glyph as it is, and a colour
+# found nowhere else in the glyph, for one that keys that pixel's colour out.
+EXIT_CORNER = (201, 199, 221)
+
+
+def exit_glyph():
+    scale = 8
+    size = (EXIT_WIDTH * scale, EXIT_HEIGHT * scale)
+    plate = Image.new("L", size, 0)
+    ImageDraw.Draw(plate).rounded_rectangle((0, 0, size[0] - 1, size[1] - 1),
+                                            radius=7 * scale, fill=255)
+    face = vertical_gradient(size, [(0.0, (58, 16, 64)), (0.5, (26, 6, 34)),
+                                    (1.0, (12, 2, 18))])
+    picture = Image.new("RGB", size, EXIT_CORNER)
+    picture = paint(picture, plate, face)
+
+    border = ImageChops.subtract(plate, plate.filter(ImageFilter.MinFilter(2 * scale + 1)))
+    picture = paint(picture, border, (255, 70, 110))
+    inner_glow = ImageChops.multiply(glow(border, (255, 40, 90), 3 * scale, 0.9),
+                                     Image.merge("RGB", (plate,) * 3))
+    picture = ImageChops.screen(picture, inner_glow)
+
+    # The power sign: a ring open at the top with a bar through the gap.
+    sign = Image.new("L", size, 0)
+    draw = ImageDraw.Draw(sign)
+    cx, cy, r = 16 * scale, 15.5 * scale, 7.2 * scale
+    stroke = int(2.3 * scale)
+    draw.arc((cx - r, cy - r, cx + r, cy + r), start=-58, end=238, fill=255, width=stroke)
+    draw.rounded_rectangle((cx - stroke / 2, cy - r - 1.6 * scale, cx + stroke / 2, cy + 0.6 * scale),
+                           radius=stroke // 2, fill=255)
+    picture = ImageChops.screen(picture, ImageChops.multiply(
+        glow(sign, (255, 50, 60), 3 * scale, 1.6), Image.merge("RGB", (plate,) * 3)))
+    picture = paint(picture, sign, (255, 120, 120))
+
+    word = text_mask(size, "Esci", font(LIBERATION + "LiberationSans-Bold.ttf", 15 * scale),
+                     (44.5 * scale, 15.5 * scale), spacing=0.4 * scale)
+    picture = ImageChops.screen(picture, ImageChops.multiply(
+        glow(word, (255, 60, 140), 2 * scale, 1.2), Image.merge("RGB", (plate,) * 3)))
+    picture = paint(picture, word, (255, 236, 244))
+
+    small = picture.resize((EXIT_WIDTH, EXIT_HEIGHT), Image.LANCZOS)
+    # Resampling blurs the plate's edge into the corners: put the corner
+    # colour back exactly wherever the plate does not reach.
+    coverage = plate.resize((EXIT_WIDTH, EXIT_HEIGHT), Image.BOX)
+    rows = []
+    for y in range(EXIT_HEIGHT):
+        row = []
+        for x in range(EXIT_WIDTH):
+            colour = small.getpixel((x, y))
+            if coverage.getpixel((x, y)) < 128:
+                colour = EXIT_CORNER
+            elif colour == EXIT_CORNER:
+                colour = (colour[0], colour[1], colour[2] - 1)
+            row.append(colour)
+        rows.append(row)
+    return rows
+
+
 def main():
     os.makedirs(IMAGES, exist_ok=True)
 
     bg = background()
     write("background.bmp", bmpfile.bmp_bytes(indexed_rows(bg), 8, image_palette(bg, 256)))
+
+    rows, palette = banner()
+    write("banner.bmp", bmpfile.bmp_bytes(rows, 8, palette))
+
+    write("exit.bmp", bmpfile.bmp_bytes(exit_glyph(), 24))
 
     for name, draw in glyphs.ICONS.items():
         write(name, bmpfile.bmp_bytes(glyphs.two_frames(draw()), 4, glyphs.COLOURS))
