@@ -358,6 +358,86 @@ def exit_glyph():
     return rows
 
 
+# --- The program's icon: the green Z over a small neon sunset ------------
+
+def icon_master(size):
+    """RGBA, drawn on a 32-unit grid so that it reads at 32 x 32 too."""
+    unit = size / 32
+    plate = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(plate).rounded_rectangle((0.5 * unit, 0.5 * unit, 31.5 * unit, 31.5 * unit),
+                                            radius=6 * unit, fill=255)
+    horizon = 21 * unit
+    picture = vertical_gradient((size, size), [
+        (0.0, (20, 6, 50)), (horizon / size, (120, 20, 110)),
+        (horizon / size + 0.001, (16, 2, 30)), (1.0, (6, 0, 14))])
+
+    sun = Image.new("L", (size, size), 0)
+    draw = ImageDraw.Draw(sun)
+    draw.ellipse((7 * unit, 9 * unit, 25 * unit, 33 * unit), fill=255)
+    draw.rectangle((0, horizon, size, size), fill=0)
+    for top in (16.5, 18.8):
+        draw.rectangle((0, top * unit, size, (top + 0.9) * unit), fill=0)
+    sun_fill = vertical_gradient((size, size), [
+        (0.0, (255, 230, 110)), (9 / 32, (255, 220, 100)),
+        (horizon / size, (250, 40, 150)), (1.0, (250, 40, 150))])
+    picture = paint(picture, sun, sun_fill)
+
+    grid = Image.new("L", (size, size), 0)
+    draw = ImageDraw.Draw(grid)
+    width = max(1, round(1.0 * unit))
+    draw.line((0, horizon, size, horizon), fill=255, width=width)
+    for y in (23.5, 27.0):
+        draw.line((0, y * unit, size, y * unit), fill=255, width=width)
+    for i in (-3, -1, 1, 3):
+        draw.line((16 * unit, horizon, (16 + i * 6) * unit, 32 * unit), fill=255, width=width)
+    picture = paint(picture, grid, NEON_PINK)
+
+    letter = text_mask((size, size), "Z", font(DEJAVU + "DejaVuSans-BoldOblique.ttf",
+                                               round(27 * unit)), (16 * unit, 13.5 * unit))
+    edge = letter.filter(ImageFilter.MaxFilter(2 * max(1, round(1.1 * unit)) + 1))
+    picture = paint(picture, edge, (6, 0, 16))
+    box = letter.getbbox()
+    chrome = vertical_gradient((size, size), [
+        (0.0, (235, 255, 210)), (box[1] / size, (235, 255, 210)),
+        ((box[1] + box[3]) / 2 / size, LIST_GREEN),
+        (box[3] / size, (60, 170, 0)), (1.0, (60, 170, 0))])
+    picture = paint(picture, letter, chrome)
+
+    rim = ImageChops.subtract(plate, plate.filter(ImageFilter.MinFilter(
+        2 * max(1, round(0.9 * unit)) + 1)))
+    picture = paint(picture, rim, AQUA)
+    picture.putalpha(plate)
+    return picture
+
+
+# The 32 x 32 icon takes each pixel to the nearest of these, so the shapes
+# stay crisp instead of being averaged into a muddy adaptive palette.
+ICON_COLOURS = [
+    (6, 0, 16), (20, 6, 50), (62, 12, 86), (120, 20, 110), (16, 2, 30),
+    NEON_PINK, (255, 224, 104), (255, 144, 100), (232, 44, 140),
+    (235, 255, 210), LIST_GREEN, (60, 170, 0), (184, 255, 110), AQUA, (92, 22, 92),
+]
+
+
+def icon_32():
+    """(rows of palette indices, palette, transparent): 15 colours for the
+    picture and a mask for the rounded corners."""
+    master = icon_master(512).resize((32, 32), Image.LANCZOS)
+    alpha = master.getchannel("A")
+    opaque = Image.new("RGB", (32, 32), (0, 0, 0))
+    opaque.paste(master.convert("RGB"), mask=alpha)
+    palette_image = Image.new("P", (1, 1))
+    # Pillow's palettes have 256 entries; the spare ones repeat the first
+    # colour so that no pixel can land on them.
+    padded = ICON_COLOURS + [ICON_COLOURS[0]] * (256 - len(ICON_COLOURS))
+    palette_image.putpalette([c for colour in padded for c in colour])
+    reduced = opaque.quantize(palette=palette_image, dither=Image.Dither.NONE)
+    transparent = [[alpha.getpixel((x, y)) < 128 for x in range(32)] for y in range(32)]
+    # Index 0 is left for the see-through pixels; the picture uses 1..15.
+    rows = [[index + 1 for index in row] for row in indexed_rows(reduced)]
+    return rows, [(0, 0, 0)] + ICON_COLOURS, transparent
+
+
 def main():
     os.makedirs(IMAGES, exist_ok=True)
 
@@ -368,6 +448,11 @@ def main():
     write("banner.bmp", bmpfile.bmp_bytes(rows, 8, palette))
 
     write("exit.bmp", bmpfile.bmp_bytes(exit_glyph(), 24))
+
+    rows, palette, transparent = icon_32()
+    write("zindra.ico", bmpfile.ico_bytes(rows, palette, transparent))
+    icon_master(1024).resize((128, 128), Image.LANCZOS).save(
+        os.path.join(IMAGES, "zindra.png"), optimize=False)
 
     for name, draw in glyphs.ICONS.items():
         write(name, bmpfile.bmp_bytes(glyphs.two_frames(draw()), 4, glyphs.COLOURS))
