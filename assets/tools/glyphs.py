@@ -12,11 +12,11 @@ import math
 # sits quietly on a grey tool bar or the light banner when it is not keyed out.
 PALETTE = [
     (".", (192, 192, 192)),  # background
-    ("k", (20, 20, 28)),     # outline
+    ("k", (24, 24, 24)),     # outline
     ("w", (255, 255, 255)),
-    ("l", (214, 214, 222)),
-    ("g", (150, 150, 160)),
-    ("d", (88, 88, 100)),
+    ("l", (214, 214, 214)),
+    ("g", (150, 150, 150)),
+    ("d", (88, 88, 88)),
     ("r", (236, 52, 52)),
     ("R", (150, 18, 24)),
     ("v", (72, 200, 72)),
