@@ -85,6 +85,10 @@ inline Merge merge(std::vector<zindra::CheatEntry> list, const std::vector<std::
             if (existingFolded[e] == folded) {
                 target = &out.existing[e].Lines;
                 out.existingTicked[e] = true;
+                if (target->empty()) { // emptied by an edit: its title line comes back first
+                    target->push_back(out.existing[e].Title);
+                    ++out.linesAdded;
+                }
             }
         }
         for (std::size_t e = 0; !target && e < out.added.size(); ++e) {
