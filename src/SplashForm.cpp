@@ -1,0 +1,84 @@
+#include "SplashForm.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/PictureBox.h"
+
+TSplash::TSplash(const PictureBox* background, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , CheatTrovati(new QProgressBar(this))
+    , background_(background)
+{
+    setWindowTitle(QStringLiteral("Un attimo di pazienza..."));
+    setFixedSize(404, 385);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    CheatTrovati->setGeometry(2, 367, 401, 17);
+    CheatTrovati->setRange(0, 200);
+    CheatTrovati->setTextVisible(false);
+}
+
+void TSplash::showInFront()
+{
+    if (!placed_) {
+        // Centred the first time, then left where it is.
+        const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
+        move(std::max(screen.left(), screen.left() + (screen.width() - width()) / 2),
+             std::max(screen.top(), screen.top() + (screen.height() - height()) / 2));
+        placed_ = true;
+    }
+    show();
+    raise();
+    // Gets the window mapped; no input reaches any window meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSplash::repaintNow()
+{
+    repaint();
+    shownAt_.restart();
+}
+
+void TSplash::setProgressMaximum(int maximum)
+{
+    CheatTrovati->setRange(0, std::max(0, maximum));
+}
+
+void TSplash::setProgressPosition(int position)
+{
+    position_ = position;
+    if (!shownAt_.isValid() || shownAt_.hasExpired(kProgressRepaintIntervalMs))
+        showProgress();
+}
+
+void TSplash::showProgress()
+{
+    CheatTrovati->setValue(position_);
+    if (isVisible())
+        CheatTrovati->repaint();
+    shownAt_.restart();
+}
+
+void TSplash::FormPaint()
+{
+    if (!background_ || background_->picture().isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), background_->picture());
+}
+
+void TSplash::paintEvent(QPaintEvent*)
+{
+    FormPaint();
+}
+
+void TSplash::hideEvent(QHideEvent* event)
+{
+    showProgress();
+    QWidget::hideEvent(event);
+}
