@@ -21,6 +21,7 @@ TSplash::TSplash(const PictureBox* background, QWidget* parent)
     CheatTrovati->setGeometry(2, 367, 401, 17);
     CheatTrovati->setRange(0, 200);
     CheatTrovati->setTextVisible(false);
+    CheatTrovati->installEventFilter(this);
 }
 
 void TSplash::showInFront()
@@ -58,10 +59,20 @@ void TSplash::setProgressPosition(int position)
 
 void TSplash::showProgress()
 {
+    // The bar may draw itself at once when its value changes; if it did not,
+    // it is made to, since no event loop will do it during the build.
+    barPainted_ = false;
     CheatTrovati->setValue(position_);
-    if (isVisible())
+    if (isVisible() && !barPainted_)
         CheatTrovati->repaint();
     shownAt_.restart();
+}
+
+bool TSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CheatTrovati && event->type() == QEvent::Paint)
+        barPainted_ = true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSplash::FormPaint()

@@ -38,6 +38,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showProgress();
@@ -46,4 +47,5 @@ private:
     QElapsedTimer shownAt_;
     int position_ = 0;
     bool placed_ = false;
+    bool barPainted_ = false;
 };

@@ -13,6 +13,7 @@ EntryListView::EntryListView(QWidget* parent) : QTreeView(parent), entries_(new 
     setModel(entries_);
     setHeaderHidden(true);
     header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0); // the column follows even a 30-pixel list
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true); // a hundred thousand rows lay out at once
