@@ -110,7 +110,7 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
 TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent) : QWidget(parent), dataDir_(dataDir)
 {
     setWindowTitle(QStringLiteral("Zindra"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     Application app(argc, argv);
     Application::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    Application::setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.png")));
+    Application::setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
 
     std::unique_ptr<TCheatsForm> CheatsForm;
     std::unique_ptr<TSplash> Splash;
