@@ -4,9 +4,16 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/PictureBox.h"
+
+namespace {
+// How long showing waits for the window to reach the screen, at most.
+constexpr int kMapWaitMs = 1000;
+constexpr int kMapWaitStepMs = 10;
+} // namespace
 
 TSplash::TSplash(const PictureBox* background, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -35,8 +42,14 @@ void TSplash::showInFront()
     }
     show();
     raise();
-    // Gets the window mapped; no input reaches any window meanwhile.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A window manager maps the window a little later; until then nothing
+    // drawn would reach the screen. Wait for it, a bounded time, letting no
+    // input reach any window meanwhile.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kMapWaitStepMs);
+    } while (!(windowHandle() && windowHandle()->isExposed()) && !waited.hasExpired(kMapWaitMs));
 }
 
 void TSplash::repaintNow()
