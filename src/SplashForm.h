@@ -21,7 +21,8 @@ public:
     QProgressBar* CheatTrovati;
 
     // What a build does with the window, all on the one thread.
-    // Shows the window in front, centred on the screen the first time.
+    // Shows the window in front, centred on the screen the first time, and
+    // waits (a second at most, handling no input) until it is on screen.
     void showInFront();
     // Paints the whole window now, without waiting for the event loop.
     void repaintNow();

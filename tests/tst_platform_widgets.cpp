@@ -7,6 +7,9 @@
 #include <QTest>
 #include <stdexcept>
 
+#include <QToolTip>
+
+#include "platform/Application.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/PictureBox.h"
 #include "platform/SplitterBar.h"
@@ -66,6 +69,7 @@ private slots:
     void buttonReportsEveryPress();
 
     void canvasIsMadeAtTheBoxSizeAndGrows();
+    void hintColourIsTheTooltipBackgroundOnly();
 };
 
 void TestPlatformWidgets::freezeStopsTheWholeWindowAndRestoresIt()
@@ -239,6 +243,15 @@ void TestPlatformWidgets::canvasIsMadeAtTheBoxSizeAndGrows()
     box.resize(200, 37);
     QCOMPARE(box.canvas().size(), QSize(200, 37));
     QCOMPARE(box.canvas().pixelColor(119, 36), QColor(Qt::red));
+}
+
+void TestPlatformWidgets::hintColourIsTheTooltipBackgroundOnly()
+{
+    const QColor text = QToolTip::palette().color(QPalette::ToolTipText);
+    setHintColor(QColor(128, 255, 0));
+    QCOMPARE(QToolTip::palette().color(QPalette::Active, QPalette::ToolTipBase), QColor(128, 255, 0));
+    QCOMPARE(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase), QColor(128, 255, 0));
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), text);
 }
 
 QTEST_MAIN(TestPlatformWidgets)
