@@ -1,6 +1,8 @@
 #include "SplashForm.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -45,11 +47,19 @@ void TSplash::showInFront()
     // A window manager maps the window a little later; until then nothing
     // drawn would reach the screen. Wait for it, a bounded time, letting no
     // input reach any window meanwhile.
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kMapWaitStepMs);
-    } while (!(windowHandle() && windowHandle()->isExposed()) && !waited.hasExpired(kMapWaitMs));
+    auto onScreen = [this] { return windowHandle() && windowHandle()->isExposed(); };
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (onScreen())
+        return;
+    QEventLoop waiting;
+    QTimer check;
+    connect(&check, &QTimer::timeout, &waiting, [&] {
+        if (onScreen())
+            waiting.quit();
+    });
+    check.start(kMapWaitStepMs);
+    QTimer::singleShot(kMapWaitMs, &waiting, &QEventLoop::quit);
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSplash::repaintNow()
