@@ -504,6 +504,9 @@ bool isRtf(std::string_view bytes) noexcept { return bytes.substr(0, 5) == "{\\r
 std::optional<std::string> readText(std::string_view bytes) {
     if (!isRtf(bytes)) return std::nullopt;
     Reader<false> reader(bytes);
+    // The text is rarely longer than its RTF source; growing the string step
+    // by step would copy it over and over.
+    reader.text.reserve(bytes.size());
     if (!reader.read()) return std::nullopt;
     return std::move(reader.text);
 }
