@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("unknown words ignored") << document("a\\foo\\bar12 b\\zz-3 c") << u"abc"_qs;
         QTest::newRow("character formats are no text") << document("{\\b\\i\\ul\\f1\\fs40\\cf1 x}y") << u"xy"_qs;
         QTest::newRow("control characters dropped")
-            << document(bytes("a\x01\x00\x1b" "b\x7f" "c\\'00\\'07d\\u0?e")) << u"abcde"_qs;
+            << document(bytes("a\x01\x00\x1b" "b\x7f" "c\\'00\\'07\\'7fd\\u0?\\u127?e")) << u"abcde"_qs;
         QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b\\par c") << u"a"_qs;
         QTest::newRow("empty document") << QByteArray("{\\rtf1}") << QString();
 

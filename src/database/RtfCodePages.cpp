@@ -34,7 +34,7 @@ int codePageOfCharset(int charset) noexcept {
 }
 
 void appendCodePoint(std::string& out, char32_t c) {
-    if (c < 0x20 && c != '\t') return;
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return;
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     char buffer[4];
     std::int32_t length = 0;

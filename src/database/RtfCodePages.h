@@ -13,8 +13,8 @@ namespace zindra::rtf::detail {
 // the character set names none of its own (ANSI, default, symbol, unknown).
 int codePageOfCharset(int charset) noexcept;
 
-// Appends c to out as UTF-8, except control characters other than the tab,
-// which are no text here. Surrogates come out as U+FFFD.
+// Appends c to out as UTF-8, except the C0 control characters other than the
+// tab, and DEL, which are no text here. Surrogates come out as U+FFFD.
 void appendCodePoint(std::string& out, char32_t c);
 
 class ByteDecoder {
