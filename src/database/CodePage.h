@@ -14,11 +14,22 @@ char32_t toUnicode(unsigned char byte) noexcept;
 // The byte of a code point, or nothing when the code page cannot hold it.
 std::optional<unsigned char> fromUnicode(char32_t codePoint) noexcept;
 
+// Offset of the first byte >= 0x80, or npos for pure ASCII, which reads the
+// same in the code page and in UTF-8 and so needs no decoding.
+std::size_t firstNonAscii(std::string_view bytes) noexcept;
+
 // Bytes in the code page to UTF-8.
 std::string decode(std::string_view bytes);
+// The same in the string's own buffer, which grows to the UTF-8 size; no new
+// buffer when its capacity is enough. Saves a second copy of a big file.
+void decodeInPlace(std::string& text);
 // UTF-8 to bytes in the code page, appended to out. Returns the offset in
 // utf8 of the first character the code page cannot hold, or npos when all fit
 // (out is then complete).
 std::size_t encode(std::string_view utf8, std::string& out);
+
+// One character of strict UTF-8 at utf8[i], moving i past it; nothing (and i
+// unchanged) for an ill-formed sequence.
+std::optional<char32_t> nextUtf8(std::string_view utf8, std::size_t& i) noexcept;
 
 } // namespace zindra::cp1252

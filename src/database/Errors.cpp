@@ -1,27 +1,36 @@
 #include "database/Errors.h"
 
+// Every constructor that records an address is kept out of line, so that its
+// return address is the place that raised the error, not a place in this file.
+#define ZINDRA_RAISED_AT __builtin_extract_return_addr(__builtin_return_address(0))
+
 namespace zindra {
 
 __attribute__((noinline)) Error::Error(const char* kind, const std::string& message)
-    : std::runtime_error(message)
-    , kind_(kind)
-    , address_(__builtin_extract_return_addr(__builtin_return_address(0)))
+    : Error(kind, message, ZINDRA_RAISED_AT)
 {
 }
 
-FileOpenError::FileOpenError(const std::string& path)
-    : Error("FileOpenError", "Cannot open file " + path) {}
+Error::Error(const char* kind, const std::string& message, const void* address)
+    : std::runtime_error(message)
+    , kind_(kind)
+    , address_(address)
+{
+}
 
-LoadStreamError::LoadStreamError()
-    : Error("LoadStreamError", "Failed to Load Stream") {}
+__attribute__((noinline)) FileOpenError::FileOpenError(const std::string& path)
+    : Error("FileOpenError", "Cannot open file " + path, ZINDRA_RAISED_AT) {}
 
-FileCreateError::FileCreateError(const std::string& path)
-    : Error("FileCreateError", "Cannot create file " + path) {}
+__attribute__((noinline)) LoadStreamError::LoadStreamError()
+    : Error("LoadStreamError", "Failed to Load Stream", ZINDRA_RAISED_AT) {}
 
-StreamWriteError::StreamWriteError()
-    : Error("StreamWriteError", "Stream write error") {}
+__attribute__((noinline)) FileCreateError::FileCreateError(const std::string& path)
+    : Error("FileCreateError", "Cannot create file " + path, ZINDRA_RAISED_AT) {}
 
-InvalidEntryError::InvalidEntryError(const std::string& message)
-    : Error("InvalidEntryError", message) {}
+__attribute__((noinline)) StreamWriteError::StreamWriteError()
+    : Error("StreamWriteError", "Stream write error", ZINDRA_RAISED_AT) {}
+
+__attribute__((noinline)) InvalidEntryError::InvalidEntryError(const std::string& message)
+    : Error("InvalidEntryError", message, ZINDRA_RAISED_AT) {}
 
 } // namespace zindra

@@ -14,6 +14,11 @@ public:
     const char* kind() const noexcept { return kind_; }
     const void* address() const noexcept { return address_; }
 
+protected:
+    // For the kinds below, whose own out-of-line constructor takes the address
+    // of the place that raised them.
+    Error(const char* kind, const std::string& message, const void* address);
+
 private:
     const char* kind_;
     const void* address_;

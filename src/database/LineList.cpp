@@ -1,6 +1,7 @@
 #include "database/LineList.h"
 
 #include <cassert>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -48,3 +49,5 @@ std::vector<std::string> LineList::toVector() const
 }
 
 } // namespace zindra
+
+static_assert(std::random_access_iterator<zindra::LineList::const_iterator>);

@@ -27,8 +27,12 @@ public:
         const_iterator& operator++() { ++index_; return *this; }
         const_iterator operator++(int) { auto old = *this; ++index_; return old; }
         const_iterator& operator--() { --index_; return *this; }
+        const_iterator operator--(int) { auto old = *this; --index_; return old; }
         const_iterator& operator+=(difference_type n) { index_ += n; return *this; }
+        const_iterator& operator-=(difference_type n) { index_ -= n; return *this; }
         const_iterator operator+(difference_type n) const { return {list_, index_ + n}; }
+        friend const_iterator operator+(difference_type n, const const_iterator& it) { return it + n; }
+        const_iterator operator-(difference_type n) const { return {list_, index_ - n}; }
         difference_type operator-(const const_iterator& o) const { return difference_type(index_) - difference_type(o.index_); }
         std::string_view operator[](difference_type n) const { return (*list_)[index_ + n]; }
         bool operator==(const const_iterator& o) const { return index_ == o.index_; }

@@ -22,8 +22,9 @@ public:
 
 private:
     std::string text_;
+    // Where each line starts. A line runs up to the next one's start (or the
+    // end of the text) less its line end, so no end offsets are kept.
     std::vector<std::size_t> starts_;
-    std::vector<std::size_t> ends_;
 };
 
 } // namespace zindra

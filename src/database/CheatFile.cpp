@@ -1,0 +1,129 @@
+#include "database/CheatFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <sys/mman.h>
+
+#include "database/CodePage.h"
+#include "database/Errors.h"
+#include "database/RtfDocument.h"
+
+namespace zindra {
+namespace {
+
+std::string fullPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath().toStdString();
+}
+
+// A big buffer is filled page by page; with large pages that costs a few
+// hundred page faults instead of tens of thousands. Only advice: ignored where
+// the system does not take it.
+void adviseLargePages(std::string& buffer)
+{
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// The whole file in one buffer, read in one go.
+std::string readAll(const QString& path)
+{
+    QFile file(path);
+    // Qt refuses to open a directory for reading, so a folder in the file's
+    // place fails here like a missing or unreadable file.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw FileOpenError(fullPath(path));
+
+    // The size is a hint only (files in /proc report 0): read on to the end.
+    // Room is reserved for decoding the code page in place: memory that is
+    // reserved but never written costs nothing.
+    const std::size_t expected = std::size_t(std::max<qint64>(file.size(), 0));
+    std::string bytes;
+    bytes.reserve(expected + expected / 4 + 1);
+    adviseLargePages(bytes);
+    bytes.resize(expected + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const qint64 got = file.read(bytes.data() + used, qint64(bytes.size() - used));
+        if (got < 0)
+            throw LoadStreamError();
+        if (got == 0)
+            break;
+        used += std::size_t(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+// Plain text in the code page as UTF-8, in the same buffer.
+std::string plainText(std::string&& bytes)
+{
+    cp1252::decodeInPlace(bytes);
+    return std::move(bytes);
+}
+
+// One '\n' for each line end, whichever kind (CR LF, CR, LF) the text uses.
+std::string withLfLineEnds(std::string text)
+{
+    if (text.find('\r') == std::string::npos)
+        return text;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            text[out++] = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            text[out++] = text[i];
+        }
+    }
+    text.resize(out);
+    return text;
+}
+
+std::optional<std::string> richText(std::string_view bytes)
+{
+    if (!rtf::isRtf(bytes))
+        return std::nullopt;
+    return rtf::readText(bytes);
+}
+
+} // namespace
+
+QString databasePath(const QString& executableDir)
+{
+    return executableDir + QStringLiteral("/cheats.dat");
+}
+
+TextLines readCheatFile(const QString& path)
+{
+    std::string bytes = readAll(path);
+    if (std::optional<std::string> text = richText(bytes))
+        return TextLines::fromText(std::move(*text));
+    return TextLines::fromText(plainText(std::move(bytes)));
+}
+
+TextLines linesFromContent(std::string_view bytes)
+{
+    if (std::optional<std::string> text = richText(bytes))
+        return TextLines::fromText(std::move(*text));
+    return TextLines::fromText(cp1252::decode(bytes));
+}
+
+LoadedText loadText(const QString& path)
+{
+    std::string bytes = readAll(path);
+    if (std::optional<std::string> text = richText(bytes))
+        return {std::move(*text), true};
+    return {withLfLineEnds(plainText(std::move(bytes))), false};
+}
+
+} // namespace zindra

@@ -1,0 +1,130 @@
+#include "database/CheatWriter.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "database/CodePage.h"
+#include "database/Errors.h"
+#include "database/RecordScan.h"
+
+namespace zindra {
+namespace {
+
+constexpr std::string_view kMarker = "-!-";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// At most `chars` characters of a line, for a message that must stay short.
+std::string excerpt(std::string_view text, std::size_t chars = 60)
+{
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < chars && end < text.size(); ++n) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return end < text.size() ? std::string(text.substr(0, end)) + "…" : std::string(text);
+}
+
+[[noreturn]] void refuse(const CheatEntry& entry, std::size_t lineIndex, const std::string& why)
+{
+    const std::string title = entry.Title.empty() ? std::string("(senza titolo)") : "\"" + excerpt(entry.Title) + "\"";
+    throw InvalidEntryError("Impossibile salvare la gabola " + title + ": la riga " + std::to_string(lineIndex + 1)
+                            + " " + why);
+}
+
+std::string describeCharacter(std::string_view line, std::size_t at)
+{
+    std::size_t next = at;
+    const std::optional<char32_t> c = cp1252::nextUtf8(line, next);
+    char code[32];
+    if (!c) {
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(line[at]));
+        return std::string("contiene un byte non valido (") + code + ")";
+    }
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(*c));
+    return "contiene il carattere \"" + std::string(line.substr(at, next - at)) + "\" (" + code
+           + "), che il file delle gabole non può contenere";
+}
+
+void appendEntry(const CheatEntry& entry, std::string& out)
+{
+    out.append(kMarker).append(kLineEnd);
+    // A record needs its title line: without one the next marker would be
+    // read back as this record's title.
+    if (entry.Lines.empty()) {
+        out.append(kLineEnd);
+        return;
+    }
+    for (std::size_t i = 0; i < entry.Lines.size(); ++i) {
+        const std::string_view line = entry.Lines[i];
+        if (i > 0 && isDatabaseMarker(line))
+            refuse(entry, i, "(\"" + excerpt(line) + "\") contiene \"-!-\" e verrebbe riletta come l'inizio di un'altra gabola");
+        if (line.find_first_of("\r\n") != std::string_view::npos)
+            refuse(entry, i, "contiene un a capo");
+        if (const std::size_t bad = cp1252::encode(line, out); bad != std::string_view::npos)
+            refuse(entry, i, describeCharacter(line, bad));
+        out.append(kLineEnd);
+    }
+}
+
+template <typename Range, typename Get>
+std::string buildWrittenForm(const Range& entries, Get get)
+{
+    // The code page never needs more bytes than UTF-8: this is an upper bound.
+    std::size_t size = 0;
+    for (const auto& e : entries) {
+        const CheatEntry& entry = get(e);
+        size += kMarker.size() + kLineEnd.size() + entry.Lines.text().size() + entry.Lines.size() + kLineEnd.size();
+    }
+    std::string out;
+    out.reserve(size);
+    for (const auto& e : entries)
+        appendEntry(get(e), out);
+    return out;
+}
+
+} // namespace
+
+std::string writtenForm(std::span<const CheatEntry* const> entries)
+{
+    return buildWrittenForm(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
+}
+
+std::string writtenForm(std::span<const CheatEntry> entries)
+{
+    return buildWrittenForm(entries, [](const CheatEntry& e) -> const CheatEntry& { return e; });
+}
+
+void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries)
+{
+    // Everything is checked before the file is touched.
+    const std::string data = writtenForm(entries);
+
+    // QSaveFile writes a new file beside the old one and renames it over the
+    // old one only on commit; until then the old collection stays as it was.
+    // It refuses a folder in the file's place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
+
+    if (file.write(data.data(), qint64(data.size())) != qint64(data.size())) {
+        file.cancelWriting();
+        throw StreamWriteError();
+    }
+    // commit() syncs too, but ignores a failure; a file whose data did not
+    // reach the disk must not replace the old one. EINVAL: cannot be synced.
+    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
+        file.cancelWriting();
+        throw StreamWriteError();
+    }
+    if (!file.commit()) {
+        if (file.error() == QFileDevice::WriteError)
+            throw StreamWriteError();
+        throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
+    }
+}
+
+} // namespace zindra

@@ -1,0 +1,206 @@
+#include "database/CodePage.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace zindra::cp1252 {
+namespace {
+
+// Bytes 0x80..0x9F; the rest of the code page is Latin-1. The five bytes that
+// Windows leaves unassigned keep the C1 control of the same value.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The UTF-8 form of every byte, built once.
+struct Utf8Table {
+    std::array<std::array<char, 3>, 256> bytes{};
+    std::array<std::uint8_t, 256> length{};
+    constexpr Utf8Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
+            if (c < 0x80) {
+                bytes[b] = {char(c), 0, 0};
+                length[b] = 1;
+            } else if (c < 0x800) {
+                bytes[b] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0};
+                length[b] = 2;
+            } else {
+                bytes[b] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+                length[b] = 3;
+            }
+        }
+    }
+};
+constexpr Utf8Table kUtf8;
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// How many bytes longer the UTF-8 form of bytes[from..] is than the bytes.
+std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
+{
+    std::size_t extra = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i)
+        extra += kUtf8.length[static_cast<unsigned char>(bytes[i])] - 1u;
+    return extra;
+}
+
+// Offset of the last byte >= 0x80 before `end`, or npos.
+std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
+{
+    std::size_t i = end;
+    while (i % 8 != 0) {
+        if (static_cast<unsigned char>(p[--i]) >= 0x80)
+            return i;
+    }
+    while (i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i - 8, 8);
+        if (word & kHighBits)
+            break;
+        i -= 8;
+    }
+    while (i > 0) {
+        if (static_cast<unsigned char>(p[--i]) >= 0x80)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+// Ill-formed: overlong forms, surrogates, code points past U+10FFFF, stray or
+// missing continuation bytes.
+std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& i) noexcept
+{
+    if (i >= s.size())
+        return std::nullopt;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    int extra;
+    char32_t c;
+    char32_t min;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1, c = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2, c = lead & 0x0F, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3, c = lead & 0x07, min = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (s.size() - i <= std::size_t(extra))
+        return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char cont = byte(i + k);
+        if ((cont & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (cont & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    i += extra + 1;
+    return c;
+}
+
+char32_t toUnicode(unsigned char byte) noexcept
+{
+    return byte >= 0x80 && byte < 0xA0 ? char32_t(kHigh[byte - 0x80]) : char32_t(byte);
+}
+
+std::optional<unsigned char> fromUnicode(char32_t codePoint) noexcept
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<unsigned char>(codePoint);
+    for (std::size_t k = 0; k < kHigh.size(); ++k) {
+        if (kHigh[k] == codePoint)
+            return static_cast<unsigned char>(0x80 + k);
+    }
+    return std::nullopt;
+}
+
+std::size_t firstNonAscii(std::string_view bytes) noexcept
+{
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & kHighBits)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+void decodeInPlace(std::string& text)
+{
+    const std::size_t ascii = firstNonAscii(text);
+    if (ascii == std::string_view::npos)
+        return;
+    const std::size_t size = text.size();
+    text.resize(size + extraUtf8Bytes(text, ascii));
+
+    // From the end backwards, so that no byte is overwritten before it is read:
+    // the write position stays at or past the read position, and meets it
+    // once no non-ASCII byte is left in front.
+    char* const p = text.data();
+    std::size_t in = size;
+    std::size_t out = text.size();
+    while (out > in) {
+        const std::size_t high = lastNonAscii(p, in); // exists while out > in
+        const std::size_t run = in - high - 1;
+        out -= run;
+        std::memmove(p + out, p + high + 1, run);
+        const auto b = static_cast<unsigned char>(p[high]);
+        out -= kUtf8.length[b];
+        std::memcpy(p + out, kUtf8.bytes[b].data(), kUtf8.length[b]);
+        in = high;
+    }
+}
+
+std::string decode(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() + extraUtf8Bytes(bytes, 0));
+    text.assign(bytes);
+    decodeInPlace(text);
+    return text;
+}
+
+std::size_t encode(std::string_view utf8, std::string& out)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t next = firstNonAscii(utf8.substr(i));
+        if (next == std::string_view::npos) {
+            out.append(utf8.substr(i));
+            return std::string_view::npos;
+        }
+        out.append(utf8.substr(i, next));
+        i += next;
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x80) {
+            const std::size_t at = i;
+            const std::optional<char32_t> c = nextUtf8(utf8, i);
+            const std::optional<unsigned char> byte = c ? fromUnicode(*c) : std::nullopt;
+            if (!byte)
+                return at;
+            out.push_back(static_cast<char>(*byte));
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace zindra::cp1252

@@ -1,0 +1,77 @@
+#include "database/RecordScan.h"
+
+#include <algorithm>
+
+namespace zindra {
+namespace {
+
+// The entry of the record whose title is line `title`, with the body lines up
+// to (not including) line `bodyEnd`. One allocation for all its lines.
+CheatEntry makeEntry(const TextLines& lines, std::size_t title, std::size_t bodyEnd)
+{
+    std::size_t bytes = 0;
+    for (std::size_t j = title; j < bodyEnd; ++j)
+        bytes += lines.line(j).size() + 1;
+    CheatEntry entry;
+    entry.Title = std::string(lines.line(title));
+    entry.Lines.reserve(bodyEnd - title, bytes);
+    for (std::size_t j = title; j < bodyEnd; ++j)
+        entry.Lines.push_back(lines.line(j));
+    return entry;
+}
+
+} // namespace
+
+bool isDatabaseMarker(std::string_view line) noexcept
+{
+    return line.find("-!-") != std::string_view::npos;
+}
+
+std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& progress)
+{
+    const std::size_t count = lines.count(); // the last line is count - 1
+
+    // Every line is tested once, here; the walk below follows the marker lines.
+    std::vector<std::size_t> markers;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (isDatabaseMarker(lines.line(k)))
+            markers.push_back(k);
+    }
+    std::size_t next = 0; // index in markers of the first marker line not yet passed
+    const auto firstMarkerFrom = [&](std::size_t line) {
+        while (next < markers.size() && markers[next] < line)
+            ++next;
+        return next < markers.size() ? markers[next] : count;
+    };
+
+    std::vector<CheatEntry> entries;
+    entries.reserve(markers.size());
+    std::size_t m = 0;
+    for (;;) {
+        // Search from line m: every line examined is reported, the marker line
+        // that ends the search too.
+        const std::size_t k = firstMarkerFrom(m);
+        if (progress) {
+            for (std::size_t line = m; line < std::min(k + 1, count); ++line)
+                progress(line);
+        }
+        if (k == count)
+            break;
+
+        // The title is line k + 1 whatever it holds, empty when k is the last
+        // line (a line past the last reads as empty). The body runs up to the
+        // next marker line or through the last line.
+        const std::size_t marker = firstMarkerFrom(k + 2);
+        const std::size_t j = marker < count ? marker : std::max(count, k + 2);
+        entries.push_back(makeEntry(lines, k + 1, j));
+
+        // The marker that ended the body begins the next record, unless it is
+        // the last line.
+        if (j + 1 >= count)
+            break;
+        m = j;
+    }
+    return entries;
+}
+
+} // namespace zindra

@@ -1,0 +1,141 @@
+// Reading, writing and reading again: what is saved is what was read.
+#include <QtTest>
+
+#include <random>
+
+#include "database/CheatFile.h"
+#include "database/CheatWriter.h"
+#include "database/RecordScan.h"
+
+using namespace zindra;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/db/");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
+{
+    std::vector<const CheatEntry*> out;
+    for (const CheatEntry& e : entries)
+        out.push_back(&e);
+    return out;
+}
+
+std::vector<CheatEntry> saveAndReadBack(const std::vector<CheatEntry>& entries)
+{
+    QTemporaryDir dir;
+    const QString path = databasePath(dir.path());
+    writeCheatFile(path, pointers(entries));
+    return scanRecords(readCheatFile(path));
+}
+
+void compareEntries(const std::vector<CheatEntry>& actual, const std::vector<CheatEntry>& expected)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        QCOMPARE(actual[i].Title, expected[i].Title);
+        QCOMPARE(actual[i].Lines.toVector(), expected[i].Lines.toVector());
+    }
+}
+
+} // namespace
+
+class TestRoundTrip : public QObject {
+    Q_OBJECT
+private slots:
+    void fileIsSavedInWrittenForm();
+    void longLineKeptWhole();
+    void everyByteSurvives();
+    void generatedCollections_data();
+    void generatedCollections();
+};
+
+// A file with a preamble, a marker with text and no final line end is saved
+// without them; read again it gives the same entries.
+void TestRoundTrip::fileIsSavedInWrittenForm()
+{
+    const std::vector<CheatEntry> read = scanRecords(readCheatFile(kFixtures + "sample.dat"));
+    const std::string written = writtenForm(std::span<const CheatEntry>(read));
+    QCOMPARE(QByteArray(written.data(), qsizetype(written.size())), fileBytes(kFixtures + "sample.written.dat"));
+    compareEntries(saveAndReadBack(read), read);
+}
+
+void TestRoundTrip::longLineKeptWhole()
+{
+    std::string longLine;
+    for (int i = 0; longLine.size() < 3 * 4096; ++i)
+        longLine += "livello " + std::to_string(i) + ": è facile; ";
+    CheatEntry entry{"Lemmings", {"Lemmings", longLine, "dopo"}};
+    const std::vector<CheatEntry> entries{entry};
+    compareEntries(saveAndReadBack(entries), entries);
+}
+
+// Every byte but the line ends, read from a file and saved, is the same byte.
+void TestRoundTrip::everyByteSurvives()
+{
+    QByteArray line;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            line.append(char(b));
+    }
+    const QByteArray original = "-!-\r\n" + line + "\r\n" + line.right(128) + "\r\n";
+    QTemporaryDir dir;
+    const QString path = databasePath(dir.path());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    const std::vector<CheatEntry> entries = scanRecords(readCheatFile(path));
+    QCOMPARE(entries.size(), std::size_t(1));
+    writeCheatFile(path, pointers(entries));
+    QCOMPARE(fileBytes(path), original);
+}
+
+void TestRoundTrip::generatedCollections_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed : {1u, 2u, 3u, 42u, 2024u})
+        QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+}
+
+// Collections made of the awkward pieces: empty and space-only lines, titles
+// holding the marker, empty titles, blank last lines, NUL, code page
+// characters, near-markers in the body.
+void TestRoundTrip::generatedCollections()
+{
+    QFETCH(unsigned, seed);
+    std::mt19937 random(seed);
+    const std::vector<std::string> pieces{
+        "", " ", "a", "Zelda", "-!-", "-!", "!-", "-", "!", "è", "€", "“", "Ÿ", "\u0081", std::string(1, '\0'), "\t",
+    };
+    const auto line = [&](bool title) {
+        std::string text;
+        const int n = int(random() % 6);
+        for (int i = 0; i < n; ++i)
+            text += pieces[random() % pieces.size()];
+        for (std::size_t at; !title && (at = text.find("-!-")) != std::string::npos;)
+            text[at + 1] = '?';
+        return text;
+    };
+
+    std::vector<CheatEntry> entries(random() % 40);
+    for (CheatEntry& entry : entries) {
+        entry.Title = line(true);
+        entry.Lines.push_back(entry.Title);
+        for (int n = int(random() % 5); n > 0; --n)
+            entry.Lines.push_back(line(false));
+    }
+    const std::vector<CheatEntry> back = saveAndReadBack(entries);
+    compareEntries(back, entries);
+    QCOMPARE(writtenForm(std::span<const CheatEntry>(back)), writtenForm(std::span<const CheatEntry>(entries)));
+}
+
+QTEST_GUILESS_MAIN(TestRoundTrip)
+#include "tst_database_roundtrip.moc"

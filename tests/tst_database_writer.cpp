@@ -1,0 +1,273 @@
+// The written form of the collection and the replacement of cheats.dat.
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "database/CheatFile.h"
+#include "database/CheatWriter.h"
+#include "database/Errors.h"
+#include "database/RecordScan.h"
+
+using namespace zindra;
+
+namespace {
+
+std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
+{
+    std::vector<const CheatEntry*> out;
+    for (const CheatEntry& e : entries)
+        out.push_back(&e);
+    return out;
+}
+
+CheatEntry entry(std::initializer_list<std::string_view> lines)
+{
+    CheatEntry e;
+    e.Lines = LineList(lines);
+    if (!e.Lines.empty())
+        e.Title = std::string(e.Lines.front());
+    return e;
+}
+
+QByteArray bytesOf(const std::string& s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Runs `body` in a child process and returns its exit status (-1 if it did not exit).
+template <typename Body>
+int inChild(Body body)
+{
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Exit status of a child that wrote the file: 0 when it failed with exactly
+// this kind and message.
+template <typename Kind>
+int expectFailure(const QString& path, const std::vector<CheatEntry>& entries, const char* message)
+{
+    try {
+        writeCheatFile(path, pointers(entries));
+        return 10;
+    } catch (const Kind& e) {
+        return std::string_view(e.what()) == message ? 0 : 11;
+    } catch (...) {
+        return 12;
+    }
+}
+
+} // namespace
+
+class TestWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void writtenForm_data();
+    void writtenForm();
+    void bothListKindsGiveTheSameBytes();
+    void refusedEntries_data();
+    void refusedEntries();
+    void writesAndReplacesTheFile();
+    void refusedEntryLeavesTheOldFile();
+    void cannotCreate_data();
+    void cannotCreate();
+    void failedWriteKeepsTheOldFile();
+};
+
+void TestWriter::writtenForm_data()
+{
+    QTest::addColumn<std::vector<CheatEntry>>("entries");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty list: zero bytes") << std::vector<CheatEntry>{} << QByteArray();
+    QTest::newRow("two entries: six lines")
+        << std::vector<CheatEntry>{entry({"Titolo 1", "riga 1", "riga 2"}), entry({"Titolo 2"})}
+        << QByteArray("-!-\r\nTitolo 1\r\nriga 1\r\nriga 2\r\n-!-\r\nTitolo 2\r\n");
+    QTest::newRow("empty title and blank last line kept")
+        << std::vector<CheatEntry>{entry({"", "x", ""})} << QByteArray("-!-\r\n\r\nx\r\n\r\n");
+    QTest::newRow("title holding the marker is allowed")
+        << std::vector<CheatEntry>{entry({"-!- Doom"})} << QByteArray("-!-\r\n-!- Doom\r\n");
+    QTest::newRow("empty Lines: written with one empty title line")
+        << std::vector<CheatEntry>{entry({}), entry({"B"})} << QByteArray("-!-\r\n\r\n-!-\r\nB\r\n");
+    QTest::newRow("code page bytes")
+        << std::vector<CheatEntry>{entry({"Pokémon", "“5€” … Œ"})}
+        << QByteArray("-!-\r\nPok\xE9mon\r\n\x93" "5\x80\x94 \x85 \x8C\r\n");
+    QTest::newRow("NUL and C1 controls kept")
+        << std::vector<CheatEntry>{entry({std::string_view("a\0b", 3), "\u0081\u009D"})}
+        << QByteArray("-!-\r\na\0b\r\n\x81\x9D\r\n", 14);
+}
+
+void TestWriter::writtenForm()
+{
+    QFETCH(std::vector<CheatEntry>, entries);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(bytesOf(zindra::writtenForm(std::span<const CheatEntry>(entries))), bytes);
+}
+
+void TestWriter::bothListKindsGiveTheSameBytes()
+{
+    const std::vector<CheatEntry> entries{entry({"A", "a"}), entry({"B"}), entry({"C", "", "c"})};
+    const std::vector<const CheatEntry*> list = pointers(entries);
+    QCOMPARE(zindra::writtenForm(std::span<const CheatEntry* const>(list)),
+             zindra::writtenForm(std::span<const CheatEntry>(entries)));
+}
+
+// An entry that would read back differently is refused with a message that
+// names the entry and what is wrong with it.
+void TestWriter::refusedEntries_data()
+{
+    QTest::addColumn<std::vector<CheatEntry>>("entries");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("body line holding the marker")
+        << std::vector<CheatEntry>{entry({"A"}), entry({"Doom", "IDDQD", "-!- IDKFA"})}
+        << QStringList{"\"Doom\"", "riga 3", "-!- IDKFA", "\"-!-\""};
+    QTest::newRow("marker with a trailing space")
+        << std::vector<CheatEntry>{entry({"Quake", "-!- "})} << QStringList{"\"Quake\"", "riga 2", "\"-!-\""};
+    QTest::newRow("character outside the code page")
+        << std::vector<CheatEntry>{entry({"Final Fantasy", "ファイナル"})}
+        << QStringList{"\"Final Fantasy\"", "riga 2", "\"フ\"", "U+30D5"};
+    QTest::newRow("in the title line")
+        << std::vector<CheatEntry>{entry({"Łódź"})} << QStringList{"\"Łódź\"", "riga 1", "U+0141"};
+    QTest::newRow("not UTF-8") << std::vector<CheatEntry>{entry({"Mario", "a\xFF"})}
+                               << QStringList{"\"Mario\"", "riga 2", "0xFF"};
+    QTest::newRow("untitled entry")
+        << std::vector<CheatEntry>{entry({"", "☃"})} << QStringList{"(senza titolo)", "riga 2", "U+2603"};
+}
+
+void TestWriter::refusedEntries()
+{
+    QFETCH(std::vector<CheatEntry>, entries);
+    QFETCH(QStringList, mentions);
+    try {
+        zindra::writtenForm(std::span<const CheatEntry>(entries));
+        QFAIL("the entry was not refused");
+    } catch (const InvalidEntryError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        for (const QString& part : mentions)
+            QVERIFY2(message.contains(part), qPrintable(message + " lacks " + part));
+        QCOMPARE(e.kind(), "InvalidEntryError");
+    }
+}
+
+void TestWriter::writesAndReplacesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    writeBytes(path, QByteArray(100000, 'x')); // longer than what replaces it
+
+    const std::vector<CheatEntry> entries{entry({"Caffè", "uno"}), entry({"Zelda"})};
+    writeCheatFile(path, pointers(entries));
+    QCOMPARE(fileBytes(path), QByteArray("-!-\r\nCaff\xE8\r\nuno\r\n-!-\r\nZelda\r\n"));
+
+    writeCheatFile(path, {});
+    QCOMPARE(fileBytes(path), QByteArray());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cheats.dat"});
+}
+
+void TestWriter::refusedEntryLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    const QByteArray old("-!-\r\nVecchio\r\n");
+    writeBytes(path, old);
+    const std::vector<CheatEntry> entries{entry({"A", "a"}), entry({"B", "b -!- c"})};
+    QVERIFY_THROWS_EXCEPTION(InvalidEntryError, writeCheatFile(path, pointers(entries)));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cheats.dat"});
+}
+
+void TestWriter::cannotCreate_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("missing folder") << "missing-folder";
+    QTest::newRow("folder in the file's place") << "folder";
+    QTest::newRow("folder not writable") << "read-only";
+}
+
+void TestWriter::cannotCreate()
+{
+    QFETCH(QString, setup);
+    QTemporaryDir dir;
+    QString path = dir.filePath("cheats.dat");
+    const QByteArray old("-!-\r\nVecchio\r\n");
+    if (setup == "missing-folder") {
+        path = dir.filePath("nessuna/cheats.dat");
+    } else if (setup == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("cheats.dat"));
+    } else {
+        writeBytes(path, old);
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555)));
+    }
+    const std::vector<CheatEntry> entries{entry({"Nuovo"})};
+    const std::string message = "Cannot create file " + path.toStdString();
+
+    // Root writes into any folder: the read-only folder is tried by a child
+    // process that has given up its rights.
+    const bool privileged = setup == "read-only" && geteuid() == 0;
+    const int status = inChild([&] {
+        if (privileged && (setgid(65534) != 0 || setuid(65534) != 0))
+            return 20;
+        return expectFailure<FileCreateError>(path, entries, message.c_str());
+    });
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
+    QCOMPARE(status, 0);
+    if (setup == "read-only") {
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"cheats.dat"});
+    }
+}
+
+// Writing stops short (the file size limit stands in for a full disk): the
+// old collection is still there byte for byte and no partial file is left.
+void TestWriter::failedWriteKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    QByteArray old;
+    for (int i = 0; i < 1000; ++i)
+        old += "-!-\r\nGioco " + QByteArray::number(i) + "\r\ntrucco\r\n";
+    writeBytes(path, old);
+
+    std::vector<CheatEntry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back(entry({"Gioco " + std::to_string(i), "premi su, giù, sinistra, destra"}));
+    QVERIFY(zindra::writtenForm(std::span<const CheatEntry>(entries)).size() > 4 * 65536);
+
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 20;
+        return expectFailure<StreamWriteError>(path, entries, "Stream write error");
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cheats.dat"});
+}
+
+QTEST_GUILESS_MAIN(TestWriter)
+#include "tst_database_writer.moc"
