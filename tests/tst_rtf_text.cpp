@@ -136,6 +136,34 @@ private slots:
         checkRead(rtf, expected);
     }
 
+    // Runs of text and skipped groups are scanned several bytes at a time: a
+    // byte that means something must be seen at any offset in a run.
+    void markAtEveryOffset_data() {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("marksText");
+        QTest::newRow("control word") << QByteArray("\\par ") << u"\n"_qs;
+        QTest::newRow("group") << QByteArray("{\\b x}") << u"x"_qs;
+        QTest::newRow("escaped brace") << QByteArray("\\}") << u"}"_qs;
+        QTest::newRow("8-bit byte") << QByteArray("\xe9") << u"é"_qs;
+        QTest::newRow("tab") << QByteArray("\t") << u"\t"_qs;
+        QTest::newRow("control character") << QByteArray("\x01") << QString();
+        QTest::newRow("DEL") << QByteArray("\x7f") << QString();
+        QTest::newRow("skipped group") << QByteArray("{\\*\\x 0123456789abcdef{}\\}0123456789}") << QString();
+    }
+
+    void markAtEveryOffset() {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, marksText);
+        const QByteArray filler = "abcdefghijklmnopqrstuvwxyz";
+        for (int k = 0; k <= 17; ++k) {
+            const QByteArray rtf = "{\\rtf1 " + filler.left(k) + mark + filler.mid(k) + "}";
+            const QString expected = QString::fromLatin1(filler.left(k)) + marksText + QString::fromLatin1(filler.mid(k));
+            const auto text = rtf::readText(view(rtf));
+            QVERIFY(text);
+            QCOMPARE(QString::fromStdString(*text), expected);
+        }
+    }
+
     void codePages_data() {
         QTest::addColumn<QByteArray>("rtf");
         QTest::addColumn<QString>("expected");

@@ -1,6 +1,8 @@
 #include "database/RtfLexer.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace zindra::rtf::detail {
@@ -25,6 +27,57 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
 }
 constexpr auto kClass = makeClasses();
 
+// Word-at-a-time tests on eight bytes at once, for the long runs of plain
+// text and of skipped data. Each is exact about whether any byte matches.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t anyZero(std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; }
+constexpr std::uint64_t anyEqual(std::uint64_t x, unsigned char c) { return anyZero(x ^ (kOnes * c)); }
+constexpr std::uint64_t anyBelow(std::uint64_t x, unsigned char n) { return (x - kOnes * n) & ~x & kHighBits; }
+
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// The bytes among eight that end a run of ordinary text (tabs too: the
+// caller takes them), as high bits.
+std::uint64_t specialBytes(std::uint64_t x) {
+    return (x & kHighBits) | anyBelow(x, 0x20) | anyEqual(x, '\\') | anyEqual(x, '{') | anyEqual(x, '}')
+           | anyEqual(x, 0x7F);
+}
+
+// The bytes among eight that mean something inside a skipped group.
+std::uint64_t structuralBytes(std::uint64_t x) { return anyEqual(x, '\\') | anyEqual(x, '{') | anyEqual(x, '}'); }
+
+// From pos, eight bytes at a time, to the first byte that marks picks out, or
+// to the last whole word. The lowest marked byte is always a true one (the
+// tests above can only misfire above a true match), so on a little-endian
+// machine the stop is exact; elsewhere it is the start of the word.
+template <std::uint64_t (*marks)(std::uint64_t)>
+std::size_t skipUnmarked(const unsigned char* data, std::size_t pos, std::size_t size) {
+    while (pos + 8 <= size) {
+        const std::uint64_t found = marks(load8(data + pos));
+        if (!found) {
+            pos += 8;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little) pos += std::countr_zero(found) / 8;
+        break;
+    }
+    return pos;
+}
+
+// The end of the run of ordinary text that starts at pos.
+std::size_t endOfText(const unsigned char* data, std::size_t pos, std::size_t size) {
+    for (;;) {
+        pos = skipUnmarked<specialBytes>(data, pos, size);
+        if (pos >= size || kClass[data[pos]] != Ordinary) return pos;
+        ++pos; // a tab, or a byte before the mark on a big-endian machine
+    }
+}
+
 constexpr bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr int hexValue(unsigned char c) {
@@ -43,7 +96,7 @@ Token Lexer::next() noexcept {
         const std::size_t start = pos_;
         switch (kClass[data[pos_]]) {
         case Ordinary:
-            while (pos_ < size && kClass[data[pos_]] == Ordinary) ++pos_;
+            pos_ = endOfText(data, pos_, size);
             return Token{TokenKind::Text, false, 0, 0, 0, input_.substr(start, pos_ - start)};
         case High:
             while (pos_ < size && kClass[data[pos_]] == High) ++pos_;
@@ -127,6 +180,8 @@ Lexer::SkipResult Lexer::skipGroup(std::size_t maxExtraDepth) noexcept {
     const std::size_t size = input_.size();
     std::size_t depth = 0; // groups opened inside the one being skipped
     while (pos_ < size) {
+        pos_ = skipUnmarked<structuralBytes>(data, pos_, size);
+        if (pos_ >= size) break;
         switch (data[pos_]) {
         case '{':
             if (++depth > maxExtraDepth) return SkipResult::TooDeep;

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
@@ -80,6 +82,17 @@ std::string_view trimSpaces(std::string_view s) {
 
 bool toggleOn(const Token& token) { return !token.hasParam || token.param != 0; }
 
+// The text of a big document fills a big buffer page by page; with large
+// pages that costs a few hundred page faults instead of tens of thousands.
+// Only advice: ignored where the system does not take it.
+void adviseLargePages(std::string& buffer) {
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const auto begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (start + buffer.capacity()) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Formatted: whether to build paragraphs of runs, or only the text.
 template <bool Formatted>
 class Reader {
@@ -102,6 +115,10 @@ private:
     std::string scratch_;
 
     int documentCodePage_ = 1252;
+    // The code page of the last font looked up, until a table or the document's code page changes.
+    std::int32_t codePageFont_ = 0;
+    int codePageOfFont_ = 0;
+    bool codePageKnown_ = false;
     std::int32_t defaultFont_ = 0;
     std::unordered_map<std::int32_t, Font> fonts_;
     Font* definingFont_ = nullptr; // the font table entry being read
@@ -136,7 +153,7 @@ private:
     void flushBytes();
     void flushHighSurrogate();
     void unicode(std::int32_t param);
-    int codePage() const;
+    int codePage();
     FormatKey key() const;
     CharFormat resolve(const FormatKey& key) const;
 };
@@ -277,6 +294,7 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& toke
     case Action::Font:
         if (state_.destination == Destination::FontTable) {
             definingFont_ = &fonts_[param];
+            codePageKnown_ = false;
             definingFont_->name.clear();
             fontNameClosed_ = false;
             lastKeyValid_ = false;
@@ -296,10 +314,15 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& toke
     case Action::Plain: state_.resetCharacterFormat(); break;
     case Action::CodePage:
         if (param > 0 && param <= 0xFFFF) documentCodePage_ = param;
+        codePageKnown_ = false;
         break;
-    case Action::Charset: documentCodePage_ = static_cast<int>(word->value); break;
+    case Action::Charset:
+        documentCodePage_ = static_cast<int>(word->value);
+        codePageKnown_ = false;
+        break;
     case Action::DefaultFont:
         defaultFont_ = param;
+        codePageKnown_ = false;
         lastKeyValid_ = false;
         break;
     case Action::FallbackLength:
@@ -314,11 +337,14 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& toke
     case Action::FontCharset:
         if (state_.destination == Destination::FontTable && definingFont_) {
             if (const int cp = codePageOfCharset(param)) definingFont_->codePage = cp;
+            codePageKnown_ = false;
         }
         break;
     case Action::FontCodePage:
-        if (state_.destination == Destination::FontTable && definingFont_ && param > 0 && param <= 0xFFFF)
+        if (state_.destination == Destination::FontTable && definingFont_ && param > 0 && param <= 0xFFFF) {
             definingFont_->codePage = param;
+            codePageKnown_ = false;
+        }
         break;
     case Action::Red:
     case Action::Green:
@@ -373,14 +399,19 @@ void Reader<Formatted>::flushBytes() {
 }
 
 template <bool Formatted>
-int Reader<Formatted>::codePage() const {
+int Reader<Formatted>::codePage() {
     if (state_.destination == Destination::FontTable) {
         if (definingFont_ && definingFont_->codePage) return definingFont_->codePage;
         return documentCodePage_;
     }
-    const auto found = fonts_.find(state_.font < 0 ? defaultFont_ : state_.font);
-    if (found != fonts_.end() && found->second.codePage) return found->second.codePage;
-    return documentCodePage_;
+    const std::int32_t font = state_.font < 0 ? defaultFont_ : state_.font;
+    if (!codePageKnown_ || font != codePageFont_) {
+        const auto found = fonts_.find(font);
+        codePageFont_ = font;
+        codePageOfFont_ = found != fonts_.end() && found->second.codePage ? found->second.codePage : documentCodePage_;
+        codePageKnown_ = true;
+    }
+    return codePageOfFont_;
 }
 
 template <bool Formatted>
@@ -507,6 +538,7 @@ std::optional<std::string> readText(std::string_view bytes) {
     // The text is rarely longer than its RTF source; growing the string step
     // by step would copy it over and over.
     reader.text.reserve(bytes.size());
+    adviseLargePages(reader.text);
     if (!reader.read()) return std::nullopt;
     return std::move(reader.text);
 }
