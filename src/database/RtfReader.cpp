@@ -9,14 +9,14 @@
 // stops, text after the document's closing brace is ignored, unknown control
 // words are ignored, numbers are clamped and \binN skips at most what is left.
 //
-// Lines: \par (also written as a backslash before CR or LF), \line and a
-// table row (\row) each end one; a cell's end (\cell) puts a tab before the
-// next cell's text. Page and section breaks give no line of their own: word
-// processors write a \par beside them. Destinations without text of the
+// Lines: \par (also written as a backslash before CR or LF), \line and a table
+// row (\row) each end one; a cell's end (\cell) puts a tab before the next
+// cell's text. Page and section breaks give no line of their own (AbiWord and
+// LibreOffice write a \par beside them). Destinations without text of the
 // document (style and list tables, document information, pictures, objects,
 // headers, footers, footnotes, field instructions, every {\* ...} group) are
-// skipped whole; RtfControlWords.cpp lists them. Control characters other
-// than the tab, however written, are no text.
+// skipped whole; RtfControlWords.cpp lists them. Control characters other than
+// the tab, however written, are no text.
 #include "database/RtfDocument.h"
 
 #include <algorithm>
