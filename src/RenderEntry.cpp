@@ -4,7 +4,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "DisplayFreeze.h"
+#include "platform/WindowFreeze.h"
 
 namespace {
 

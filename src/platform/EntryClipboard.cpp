@@ -9,7 +9,7 @@
 #include <QTextEdit>
 #include <cmath>
 
-#include "DisplayFreeze.h"
+#include "platform/WindowFreeze.h"
 
 namespace {
 
