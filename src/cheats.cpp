@@ -8,8 +8,10 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "SplashForm.h"
+#include "cheatpan.h"
 #include "database/CheatFile.h"
 #include "database/RecordScan.h"
 #include "platform/EntryListModel.h"
@@ -18,6 +20,7 @@
 #include "platform/FlatSpeedButton.h"
 #include "platform/PictureBox.h"
 #include "platform/SplitterBar.h"
+#include "platform/WindowFreeze.h"
 
 namespace {
 
@@ -219,6 +222,7 @@ void TCheatsForm::connectHandlers()
         layOut();
     });
     connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
+    connect(Aggiorna, &QToolButton::clicked, this, [this] { guarded([this] { AggiornaClick(); }); });
 }
 
 void TCheatsForm::layOut()
@@ -312,4 +316,16 @@ void TCheatsForm::InitCheats()
     }
     setWindowTitle(countCaption(count));
     placeExitButton();
+}
+
+void TCheatsForm::AggiornaClick()
+{
+    // A fresh window each time, reading the file as it is now; released on
+    // the way out, whatever happens.
+    const auto CheatUpdate = std::make_unique<TCheatUpdate>(dataDir_, splash_, this);
+    if (CheatUpdate->exec() != kModalOk)
+        return;
+    // Only the rebuilt list is painted; a failed rebuild leaves the old one.
+    WindowFreeze freeze(this);
+    InitCheats();
 }

@@ -55,6 +55,8 @@ public:
     void Splitter1Moved();
     void FormPaint();
     void SpeedButton2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Opens a fresh update window, modally; after Ok rebuilds the list from the new file.
+    void AggiornaClick();
 
     // Components, in the order they are declared for the window.
     QFrame* Panel3;
