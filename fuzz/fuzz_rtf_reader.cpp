@@ -1,9 +1,12 @@
 // The RTF reader over arbitrary bytes.
 //
 // Checked: the text reading and the formatted reading accept and reject the
-// same content; the text is UTF-8; and it is the paragraphs' text, each ended
-// by a line end (the last one may lack it).
+// same content; the text is UTF-8; it is the paragraphs' text, each ended by
+// a line end (the last one may lack it); and the paragraphs written as RTF
+// read back the same, runs of one format merged and empty runs dropped.
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "FuzzCheck.h"
 #include "database/CodePage.h"
@@ -20,6 +23,37 @@ bool isUtf8(std::string_view text)
             return false;
     }
     return true;
+}
+
+std::vector<rtf::Paragraph> normalised(const std::vector<rtf::Paragraph>& paragraphs)
+{
+    std::vector<rtf::Paragraph> out;
+    for (const rtf::Paragraph& paragraph : paragraphs) {
+        rtf::Paragraph& merged = out.emplace_back();
+        for (const rtf::Run& run : paragraph.runs) {
+            if (run.text.empty())
+                continue;
+            if (!merged.runs.empty() && merged.runs.back().format == run.format)
+                merged.runs.back().text += run.text;
+            else
+                merged.runs.push_back(run);
+        }
+    }
+    return out;
+}
+
+void dump(const char* what, const std::vector<rtf::Paragraph>& paragraphs)
+{
+    std::fprintf(stderr, "%s:\n", what);
+    for (const rtf::Paragraph& paragraph : paragraphs) {
+        std::fprintf(stderr, "  paragraph\n");
+        for (const rtf::Run& run : paragraph.runs) {
+            const rtf::CharFormat& f = run.format;
+            std::fprintf(stderr, "    [%s] face \"%s\" %d%s%s%s%s colour %s\n", run.text.c_str(), f.face.c_str(),
+                         f.halfPoints, f.bold ? " bold" : "", f.italic ? " italic" : "", f.underline ? " underline" : "",
+                         f.strikeOut ? " strike" : "", f.color ? std::to_string(*f.color).c_str() : "auto");
+        }
+    }
 }
 
 } // namespace
@@ -42,5 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             joined += run.text;
     }
     FUZZ_CHECK(*text == joined || *text == joined + '\n');
+
+    const std::optional<std::vector<rtf::Paragraph>> back = rtf::readFormatted(rtf::write(*paragraphs));
+    FUZZ_CHECK(back.has_value());
+    if (normalised(*back) != normalised(*paragraphs)) {
+        dump("read", *paragraphs);
+        dump("written and read again", *back);
+        FUZZ_CHECK(normalised(*back) == normalised(*paragraphs));
+    }
     return 0;
 }

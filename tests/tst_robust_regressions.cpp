@@ -6,14 +6,31 @@
 #include "database/CheatWriter.h"
 #include "database/Merge.h"
 #include "database/RecordScan.h"
+#include "database/RtfDocument.h"
 
 using namespace zindra;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/robust/");
+
+std::string fixture(const QString& name)
+{
+    QFile file(kFixtures + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+} // namespace
 
 class TestRegressions : public QObject {
     Q_OBJECT
 private slots:
     void mergeIntoAnEmptiedEntryKeepsItsTitleFirst_data();
     void mergeIntoAnEmptiedEntryKeepsItsTitleFirst();
+    void rtfFaceNameWithATabReadsBack_data();
+    void rtfFaceNameWithATabReadsBack();
 };
 
 void TestRegressions::mergeIntoAnEmptiedEntryKeepsItsTitleFirst_data()
@@ -58,6 +75,36 @@ void TestRegressions::mergeIntoAnEmptiedEntryKeepsItsTitleFirst()
     QCOMPARE(back.size(), std::size_t(2));
     QCOMPARE(back[1].Title, title.toStdString());
     QVERIFY(back[1] == list[1]);
+}
+
+void TestRegressions::rtfFaceNameWithATabReadsBack_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("faces"); // of the runs, in order
+    QTest::newRow("tabs in two face names") << "rtf-tab-in-face-name.rtf" << QStringList{"Tahoma", "Arial"};
+    QTest::newRow("a face name of a tab (found by fuzzing)") << "rtf-tab-only-face-name.rtf" << QStringList{""};
+}
+
+// Found by fuzzing the RTF reader: a tab in a font table's face name was kept
+// by the reader and dropped by the writer, so a copied entry did not paste
+// back with its fonts. A face name holds no tab.
+void TestRegressions::rtfFaceNameWithATabReadsBack()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, faces);
+    const std::string bytes = fixture(file);
+    QVERIFY(!bytes.empty());
+    const std::optional<std::vector<rtf::Paragraph>> read = rtf::readFormatted(bytes);
+    QVERIFY(read);
+    QStringList got;
+    for (const rtf::Paragraph& paragraph : *read) {
+        for (const rtf::Run& run : paragraph.runs)
+            got << QString::fromStdString(run.format.face);
+    }
+    QCOMPARE(got, faces);
+    const std::optional<std::vector<rtf::Paragraph>> back = rtf::readFormatted(rtf::write(*read));
+    QVERIFY(back);
+    QVERIFY(*back == *read);
 }
 
 QTEST_GUILESS_MAIN(TestRegressions)
