@@ -8,6 +8,7 @@
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
+#include "database/LargePages.h"
 #include "database/RecordScan.h"
 
 namespace zindra {
@@ -62,7 +63,9 @@ void appendEntry(const CheatEntry& entry, std::string& out)
         const std::string_view line = entry.Lines[i];
         if (i > 0 && isDatabaseMarker(line))
             refuse(entry, i, "(\"" + excerpt(line) + "\") contiene \"-!-\" e verrebbe riletta come l'inizio di un'altra gabola");
-        if (line.find_first_of("\r\n") != std::string_view::npos)
+        // Two searches for one character each: find_first_of would make a
+        // search call for every character of the line.
+        if (line.find('\n') != std::string_view::npos || line.find('\r') != std::string_view::npos)
             refuse(entry, i, "contiene un a capo");
         if (const std::size_t bad = cp1252::encode(line, out); bad != std::string_view::npos)
             refuse(entry, i, describeCharacter(line, bad));
@@ -81,6 +84,7 @@ std::string buildWrittenForm(const Range& entries, Get get)
     }
     std::string out;
     out.reserve(size);
+    adviseLargePages(out);
     for (const auto& e : entries)
         appendEntry(get(e), out);
     return out;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "database/LargePages.h"
+
 namespace zindra {
 namespace {
+
+constexpr std::string_view kMarker = "-!-";
 
 // The entry of the record whose title is line `title`, with the body lines up
 // to (not including) line `bodyEnd`. One allocation for all its lines.
@@ -24,19 +28,15 @@ CheatEntry makeEntry(const TextLines& lines, std::size_t title, std::size_t body
 
 bool isDatabaseMarker(std::string_view line) noexcept
 {
-    return line.find("-!-") != std::string_view::npos;
+    return line.find(kMarker) != std::string_view::npos;
 }
 
 std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& progress)
 {
     const std::size_t count = lines.count(); // the last line is count - 1
 
-    // Every line is tested once, here; the walk below follows the marker lines.
-    std::vector<std::size_t> markers;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (isDatabaseMarker(lines.line(k)))
-            markers.push_back(k);
-    }
+    // The marker lines are found once, here; the walk below follows them.
+    const std::vector<std::size_t> markers = lines.linesContaining(kMarker);
     std::size_t next = 0; // index in markers of the first marker line not yet passed
     const auto firstMarkerFrom = [&](std::size_t line) {
         while (next < markers.size() && markers[next] < line)
@@ -44,8 +44,12 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         return next < markers.size() ? markers[next] : count;
     };
 
+    // Each entry copies its lines: about the text's size in small blocks, and
+    // as much again for the list that takes the entries next.
+    reserveHeap(lines.textSize() + markers.size() * 512);
     std::vector<CheatEntry> entries;
     entries.reserve(markers.size());
+    adviseLargePages(entries);
     std::size_t m = 0;
     for (;;) {
         // Search from line m: every line examined is reported, the marker line

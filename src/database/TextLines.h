@@ -19,6 +19,11 @@ public:
     std::size_t count() const noexcept { return starts_.size(); }
     // Line k without its line end; a k past the last line reads as "".
     std::string_view line(std::size_t k) const noexcept;
+    // The numbers of the lines that contain `needle` (which holds no line end),
+    // ascending. One search through the whole text instead of one per line.
+    std::vector<std::size_t> linesContaining(std::string_view needle) const;
+    // The size of the whole text, line ends included.
+    std::size_t textSize() const noexcept { return text_.size(); }
 
 private:
     std::string text_;
