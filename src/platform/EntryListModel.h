@@ -20,6 +20,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The one column's caption, "Giochi" (the views keep their header hidden).
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Removes every item; their entries go with them.
     void clear();

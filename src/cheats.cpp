@@ -1,0 +1,315 @@
+#include "cheats.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTextEdit>
+#include <algorithm>
+#include <climits>
+
+#include "SplashForm.h"
+#include "database/CheatFile.h"
+#include "database/RecordScan.h"
+#include "platform/EntryListModel.h"
+#include "platform/EntryListView.h"
+#include "platform/ErrorReport.h"
+#include "platform/FlatSpeedButton.h"
+#include "platform/PictureBox.h"
+#include "platform/SplitterBar.h"
+
+namespace {
+
+constexpr int kPanelHeight = 39;
+constexpr int kSplitterWidth = 3;
+
+QImage asset(const char* name)
+{
+    return QImage(QStringLiteral(":/assets/images/") + QLatin1String(name));
+}
+
+// The splash window for the length of one build: shown with its range set,
+// hidden at the end, also when the build fails.
+class BuildProgress {
+public:
+    BuildProgress(TSplash* splash, int lastLine) : splash_(splash)
+    {
+        if (!splash_)
+            return;
+        splash_->showInFront();
+        splash_->setProgressMaximum(lastLine);
+    }
+    ~BuildProgress()
+    {
+        if (splash_)
+            splash_->hide();
+    }
+    BuildProgress(const BuildProgress&) = delete;
+    BuildProgress& operator=(const BuildProgress&) = delete;
+
+    void drawCompletely()
+    {
+        if (splash_)
+            splash_->repaintNow();
+    }
+    zindra::ScanProgress reporter()
+    {
+        if (!splash_)
+            return {};
+        return [splash = splash_](std::size_t line) { splash->setProgressPosition(int(line)); };
+    }
+
+private:
+    TSplash* splash_;
+};
+
+} // namespace
+
+QString countCaption(std::size_t count)
+{
+    return QStringLiteral("Zindra (%1 Gabole trovate)").arg(count);
+}
+
+std::vector<int> bannerTilePositions(int stripWidth)
+{
+    std::vector<int> positions;
+    int x = 0;
+    do {
+        positions.push_back(x);
+        x += kBannerTileWidth;
+    } while (x <= stripWidth);
+    return positions;
+}
+
+void paintBannerTiles(QImage& surface, const QImage& tile, int stripWidth)
+{
+    if (tile.isNull())
+        return;
+    QPainter painter(&surface);
+    for (int x : bannerTilePositions(stripWidth))
+        painter.drawImage(x, 0, tile);
+}
+
+int listFontPointSize(int listHeight)
+{
+    return listHeight / 20;
+}
+
+int exitButtonLeft(int panelWidth, int buttonWidth)
+{
+    return panelWidth - buttonWidth - kExitButtonMargin;
+}
+
+bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    return button == Qt::MiddleButton && modifiers.testFlag(Qt::ShiftModifier)
+        && modifiers.testFlag(Qt::AltModifier);
+}
+
+TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent) : QWidget(parent), dataDir_(dataDir)
+{
+    setWindowTitle(QStringLiteral("Zindra"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    createComponents();
+    connectHandlers();
+
+    // The designed size, centred; the window is shown maximised.
+    resize(779, 512);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    layOut();
+    guarded([this] { FormCreate(); });
+}
+
+TCheatsForm::~TCheatsForm() = default;
+
+void TCheatsForm::createComponents()
+{
+    Panel3 = new QFrame(this);
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel3->setLineWidth(1);
+    Panel3->setFocusPolicy(Qt::TabFocus);
+    // The strip keeps the system's panel colour, not the window's black.
+    QPalette panel = Panel3->palette();
+    panel.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Window));
+    Panel3->setPalette(panel);
+    Panel3->setAutoFillBackground(true);
+
+    // Made first, so that the buttons lie on top of the banner.
+    Image1 = new PictureBox(Panel3);
+
+    SpeedButton1 = new FlatSpeedButton(Panel3);
+    SpeedButton1->setGeometry(6, 9, 80, 22);
+    SpeedButton1->setText(QStringLiteral("Stampa"));
+    SpeedButton1->setToolTip(QStringLiteral("Stampa la gabola"));
+    SpeedButton1->setGlyph(asset("print.bmp"), 2);
+    SpeedButton1->setEnabled(false);
+
+    ClipCopy = new FlatSpeedButton(Panel3);
+    ClipCopy->setGeometry(86, 9, 80, 22);
+    ClipCopy->setText(QStringLiteral("Copia"));
+    ClipCopy->setToolTip(QStringLiteral("Copia la gabola negli Appunti"));
+    ClipCopy->setGlyph(asset("copy.bmp"), 2);
+    ClipCopy->setEnabled(false);
+
+    Aggiorna = new FlatSpeedButton(Panel3);
+    Aggiorna->setGeometry(166, 9, 80, 22);
+    Aggiorna->setText(QStringLiteral("Aggiorna"));
+    Aggiorna->setGlyph(asset("update.bmp"), 2);
+    Aggiorna->hide();
+
+    SpeedButton2 = new FlatSpeedButton(Panel3);
+    SpeedButton2->setGeometry(696, 3, 78, 33);
+    SpeedButton2->setToolTip(QStringLiteral("Esci dal programma"));
+    SpeedButton2->setGlyph(asset("exit.bmp"), 1);
+
+    ElencoCheats = new EntryListView(this);
+    QPalette list = ElencoCheats->palette();
+    list.setColor(QPalette::Base, Qt::black);
+    list.setColor(QPalette::Window, Qt::black);
+    list.setColor(QPalette::Text, QColor(128, 255, 0));
+    ElencoCheats->setPalette(list);
+    ElencoCheats->setFont(QFont(QStringLiteral("Arial"), 10));
+    ElencoCheats->setColumnWidth(150);
+
+    Splitter1 = new SplitterBar(ElencoCheats, this);
+
+    // The background picture first, the entry pane over it.
+    Image7 = new PictureBox(this);
+    Image7->setStretch(true);
+    Image7->setPicture(asset("background.bmp"));
+
+    TestoCheat = new QTextEdit(this);
+    TestoCheat->setReadOnly(true);
+    TestoCheat->setFont(QFont(QStringLiteral("Arial"), 72, QFont::Bold));
+    QPalette pane = TestoCheat->palette();
+    pane.setColor(QPalette::Base, Qt::black);
+    pane.setColor(QPalette::Text, Qt::cyan);
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pane.setColor(QPalette::Inactive, role, pane.color(QPalette::Active, role));
+    TestoCheat->setPalette(pane);
+    TestoCheat->setTextColor(Qt::cyan);
+    TestoCheat->hide();
+
+    Image2 = new PictureBox(this);
+    Image2->setGeometry(544, 96, 198, 36);
+    Image2->setPicture(asset("banner.bmp"));
+    Image2->hide();
+
+    setTabOrder(Panel3, TestoCheat);
+    setTabOrder(TestoCheat, ElencoCheats);
+    Panel3->setFocus();
+}
+
+void TCheatsForm::connectHandlers()
+{
+    connect(SpeedButton2, &FlatSpeedButton::mouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+                guarded([&] { SpeedButton2MouseDown(button, modifiers); });
+            });
+    connect(Splitter1, &SplitterBar::resizeRequested, this, [this](int width) {
+        listWidth_ = width;
+        layOut();
+    });
+    connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
+}
+
+void TCheatsForm::layOut()
+{
+    // The strip across the top, then the list and the splitter from the left,
+    // and the content area takes the rest.
+    const int w = width();
+    const int below = std::max(0, height() - kPanelHeight);
+    Panel3->setGeometry(0, 0, w, kPanelHeight);
+    Image1->setGeometry(Panel3->contentsRect());
+    ElencoCheats->setGeometry(0, kPanelHeight, listWidth_, below);
+    Splitter1->setGeometry(listWidth_, kPanelHeight, kSplitterWidth, below);
+    const QRect content(listWidth_ + kSplitterWidth, kPanelHeight,
+                        std::max(0, w - listWidth_ - kSplitterWidth), below);
+    Image7->setGeometry(content);
+    TestoCheat->setGeometry(content);
+}
+
+void TCheatsForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+    guarded([this] { FormResize(); });
+}
+
+void TCheatsForm::paintEvent(QPaintEvent*)
+{
+    guarded([this] { FormPaint(); });
+}
+
+void TCheatsForm::FormCreate()
+{
+    ElencoCheats->setColumnWidth(ElencoCheats->width() - 4);
+    QFont font = ElencoCheats->font();
+    font.setPointSize(std::max(1, listFontPointSize(ElencoCheats->height())));
+    ElencoCheats->setFont(font);
+}
+
+void TCheatsForm::FormResize()
+{
+    placeExitButton();
+}
+
+void TCheatsForm::Splitter1Moved()
+{
+    ElencoCheats->setColumnWidth(ElencoCheats->width() - 4);
+}
+
+void TCheatsForm::FormPaint()
+{
+    QImage& surface = Image1->canvas();
+    const QImage& tile = Image2->picture();
+    paintBannerTiles(surface, tile, Panel3->width());
+    // The same tiles on the same surface leave the banner as it was; only a
+    // new surface, tile or width needs the banner drawn again on screen.
+    const BannerState now{surface.size(), tile.cacheKey(), Panel3->width()};
+    if (now != banner_) {
+        banner_ = now;
+        Image1->update();
+    }
+}
+
+void TCheatsForm::SpeedButton2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (exitGestureRevealsUpdate(button, modifiers))
+        Aggiorna->show();
+    else
+        close();
+}
+
+void TCheatsForm::placeExitButton()
+{
+    SpeedButton2->move(exitButtonLeft(Panel3->width(), SpeedButton2->width()), SpeedButton2->y());
+}
+
+void TCheatsForm::InitCheats()
+{
+    // Reading fails before anything is touched: list and caption stay.
+    const zindra::TextLines TestoGabole = zindra::readCheatFile(zindra::databasePath(dataDir_));
+    const long long lastLine = static_cast<long long>(TestoGabole.count()) - 1;
+    std::size_t count = 0;
+    {
+        BuildProgress progress(splash_, int(std::min<long long>(lastLine, INT_MAX)));
+        EntryListModel& list = *ElencoCheats->entries();
+        list.clear();
+        progress.drawCompletely();
+        std::vector<zindra::CheatEntry> entries = zindra::scanRecords(TestoGabole, progress.reporter());
+        count = entries.size();
+        // One sort for the whole list.
+        list.setEntries(std::move(entries));
+    }
+    setWindowTitle(countCaption(count));
+    placeExitButton();
+}

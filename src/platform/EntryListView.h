@@ -1,0 +1,57 @@
+#pragma once
+// The list of games as the windows show it: one column ("Giochi") in report
+// style with its header hidden, over an EntryListModel that the view owns.
+// Single selection that stays highlighted without the focus, no editing in
+// place, hover selection (the item under a resting pointer becomes selected
+// after the system's hover time) and a hint of its own for the whole list.
+#include <QBasicTimer>
+#include <QPoint>
+#include <QTreeView>
+
+class EntryListModel;
+
+// The system's hover time: how long the pointer must rest on an item.
+inline constexpr int kHoverTimeMs = 400;
+// How far the pointer may stray and still count as resting.
+inline constexpr int kHoverRectanglePx = 4;
+
+class EntryListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit EntryListView(QWidget* parent = nullptr);
+
+    EntryListModel* entries() const { return entries_; }
+
+    // The selected row, or -1.
+    int selectedRow() const;
+    void selectRow(int row);
+
+    int columnWidth() const { return QTreeView::columnWidth(0); }
+    void setColumnWidth(int width) { QTreeView::setColumnWidth(0, width); }
+
+signals:
+    // An item's state changed: it was selected or unselected, became or
+    // stopped being the current item, or was ticked or unticked. One choice
+    // of an item raises this for the old item and for the new one.
+    void itemStateChanged(int row);
+    // Every item was replaced (a build): nothing is selected any more.
+    void itemsReset();
+    // A click with the left button anywhere in the list, on an item or not.
+    void listClicked();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onDataChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
+    void hoverRested();
+
+    EntryListModel* entries_;
+    QBasicTimer hoverTimer_;
+    QPoint hoverAnchor_;
+};
