@@ -8,16 +8,19 @@
 
 struct EntryListModel::Item {
     zindra::CheatEntry entry;
-    std::string key; // TitleOrder sort key of entry.Title
     bool checked = false;
 };
 
 namespace {
 
-std::string keyOf(const std::string& title)
+// Titles are compared directly where a few comparisons place one item. Sort
+// keys pay only when a whole list is sorted, and are dropped after it.
+int compareTitles(const std::string& a, const std::string& b)
 {
-    return zindra::TitleOrder::instance().sortKey(title);
+    return zindra::TitleOrder::instance().compare(a, b);
 }
+
+constexpr auto itemLess = [](const auto& a, const auto& b) { return compareTitles(a->entry.Title, b->entry.Title) < 0; };
 
 } // namespace
 
@@ -82,21 +85,35 @@ void EntryListModel::clear()
 
 namespace {
 
-constexpr auto keyLess = [](const auto& a, const auto& b) { return a->key < b->key; };
-
 // Items for the entries, in title order, equal titles in the order given.
+// A collection saved by the program is in title order already: one pass over
+// neighbouring titles shows it, and then no sort key is made at all.
 template <typename Item>
 std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries)
 {
+    const zindra::TitleOrder& order = zindra::TitleOrder::instance();
+    bool inOrder = true;
+    for (std::size_t i = 1; i < entries.size() && inOrder; ++i)
+        inOrder = order.compare(entries[i - 1].Title, entries[i].Title) <= 0;
+
+    std::vector<std::size_t> rank(entries.size());
+    for (std::size_t i = 0; i < rank.size(); ++i)
+        rank[i] = i;
+    if (!inOrder) {
+        std::vector<std::string> keys;
+        keys.reserve(entries.size());
+        for (const zindra::CheatEntry& e : entries)
+            keys.push_back(order.sortKey(e.Title));
+        std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    }
+
     std::vector<std::unique_ptr<Item>> items;
     items.reserve(entries.size());
-    for (zindra::CheatEntry& e : entries) {
+    for (const std::size_t i : rank) {
         auto item = std::make_unique<Item>();
-        item->key = keyOf(e.Title);
-        item->entry = std::move(e);
+        item->entry = std::move(entries[i]);
         items.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(), keyLess);
     return items;
 }
 
@@ -113,10 +130,9 @@ void EntryListModel::setEntries(std::vector<zindra::CheatEntry> entries)
 int EntryListModel::addEntry(zindra::CheatEntry entry)
 {
     auto item = std::make_unique<Item>();
-    item->key = keyOf(entry.Title);
     item->entry = std::move(entry);
     // After every equal title: upper bound.
-    const auto at = std::upper_bound(items_.begin(), items_.end(), item, keyLess);
+    const auto at = std::upper_bound(items_.begin(), items_.end(), item, itemLess);
     const int row = int(at - items_.begin());
     beginInsertRows({}, row, row);
     items_.insert(at, std::move(item));
@@ -155,7 +171,7 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
     const std::vector<int> newRows = rows(oldCount, newCount);
     std::merge(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(),
                std::back_inserter(merged), [this](int a, int b) {
-                   return items_[std::size_t(a)]->key < items_[std::size_t(b)]->key;
+                   return compareTitles(items_[std::size_t(a)]->entry.Title, items_[std::size_t(b)]->entry.Title) < 0;
                });
     if (std::is_sorted(merged.begin(), merged.end()))
         return; // every new title sorts after the old ones
@@ -192,16 +208,14 @@ zindra::CheatEntry& EntryListModel::entry(int row)
 int EntryListModel::setTitle(int row, std::string title)
 {
     Item& item = *items_.at(std::size_t(row));
-    std::string key = keyOf(title);
     // The item's place among the others, after every equal title.
-    const auto less = [](const std::string& k, const auto& other) { return k < other->key; };
+    const auto less = [](const std::string& t, const auto& other) { return compareTitles(t, other->entry.Title) < 0; };
     const auto before = items_.begin() + row;
-    int target = int(std::upper_bound(items_.begin(), before, key, less) - items_.begin());
+    int target = int(std::upper_bound(items_.begin(), before, title, less) - items_.begin());
     if (target == row)
-        target = int(std::upper_bound(before + 1, items_.end(), key, less) - items_.begin()) - 1;
+        target = int(std::upper_bound(before + 1, items_.end(), title, less) - items_.begin()) - 1;
 
     item.entry.Title = std::move(title);
-    item.key = std::move(key);
     if (target != row) {
         // Qt counts the destination before the move: below the row it is one further.
         const int destination = target > row ? target + 1 : target;
