@@ -10,17 +10,18 @@ namespace {
 constexpr std::string_view kMarker = "-!-";
 
 // The entry of the record whose title is line `title`, with the body lines up
-// to (not including) line `bodyEnd`. One allocation for all its lines.
+// to (not including) line `bodyEnd`. Its lines share the document's text.
 CheatEntry makeEntry(const TextLines& lines, std::size_t title, std::size_t bodyEnd)
 {
-    std::size_t bytes = 0;
-    for (std::size_t j = title; j < bodyEnd; ++j)
-        bytes += lines.line(j).size() + 1;
     CheatEntry entry;
     entry.Title = std::string(lines.line(title));
-    entry.Lines.reserve(bodyEnd - title, bytes);
-    for (std::size_t j = title; j < bodyEnd; ++j)
-        entry.Lines.push_back(lines.line(j));
+    if (bodyEnd <= lines.count()) {
+        entry.Lines = lines.share(title, bodyEnd - title);
+    } else {
+        // Only a title past the last line (a marker on the last line): an
+        // empty line that the document does not have.
+        entry.Lines.push_back(lines.line(title));
+    }
     return entry;
 }
 
@@ -44,9 +45,8 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         return next < markers.size() ? markers[next] : count;
     };
 
-    // Each entry copies its lines: about the text's size in small blocks, and
-    // as much again for the list that takes the entries next.
-    reserveHeap(lines.textSize() + markers.size() * 512);
+    // The entries' titles, and the list's items that take the entries next.
+    reserveHeap(markers.size() * 512);
     std::vector<CheatEntry> entries;
     entries.reserve(markers.size());
     adviseLargePages(entries);

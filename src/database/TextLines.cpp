@@ -78,55 +78,82 @@ void forEachMatch(std::string_view text, std::string_view needle, Found&& found)
 TextLines TextLines::fromText(std::string text)
 {
     TextLines lines;
-    const char* const data = text.data();
     const std::size_t size = text.size();
     if (size == 0)
         return lines;
+    auto shared = std::make_shared<SharedLines>();
+    std::vector<std::size_t>& starts = shared->starts;
 
     // Every line but the first starts after a CR or a LF: sized once, for
     // every kind of line end.
     std::size_t breaks = 0;
-    forEachLineEndByte(data, size, [&](std::size_t) { ++breaks; });
-    lines.starts_.reserve(breaks + 1);
-    adviseLargePages(lines.starts_);
+    forEachLineEndByte(text.data(), size, [&](std::size_t) { ++breaks; });
+    starts.reserve(breaks + 1);
+    adviseLargePages(starts);
 
-    lines.starts_.push_back(0);
-    std::size_t done = 0; // bytes before this are placed: the LF of a CR LF is skipped
+    // Each line end becomes one '\n', in place: the lines move down by the
+    // CRs dropped so far (not at all in a file of LF line ends).
+    char* const data = text.data();
+    std::size_t next = 0;  // where the next line starts in the text as read
+    std::size_t write = 0; // where it goes
     forEachLineEndByte(data, size, [&](std::size_t at) {
-        if (at < done)
-            return;
-        done = at + (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1);
-        if (done < size) // the empty piece after a final line end is no line
-            lines.starts_.push_back(done);
+        if (at < next)
+            return; // the LF of a CR LF
+        const std::size_t length = at - next;
+        const std::size_t after = at + (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1);
+        // Writing stays at or before `at`: the bytes still to be searched are untouched.
+        if (write != next)
+            std::memmove(data + write, data + next, length);
+        starts.push_back(write);
+        write += length;
+        data[write++] = '\n';
+        next = after;
     });
-    lines.text_ = std::move(text);
+    if (next < size) { // a last line without a line end gets one
+        const std::size_t length = size - next;
+        if (write != next)
+            std::memmove(data + write, data + next, length);
+        starts.push_back(write);
+        write += length;
+        text.resize(write);
+        text.push_back('\n');
+    } else {
+        text.resize(write);
+    }
+    shared->text = std::move(text);
+    lines.lines_ = std::move(shared);
     return lines;
 }
 
 std::string_view TextLines::line(std::size_t k) const noexcept
 {
-    if (k >= starts_.size())
+    if (k >= count())
         return {};
-    const std::size_t start = starts_[k];
-    std::size_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size();
-    // A line end is CR LF, CR or LF, and only ever the last thing in the piece.
-    if (end > start && text_[end - 1] == '\n')
-        --end;
-    if (end > start && text_[end - 1] == '\r')
-        --end;
-    return std::string_view(text_).substr(start, end - start);
+    const std::vector<std::size_t>& starts = lines_->starts;
+    const std::size_t start = starts[k];
+    const std::size_t end = (k + 1 < starts.size() ? starts[k + 1] : lines_->text.size()) - 1;
+    return std::string_view(lines_->text).substr(start, end - start);
+}
+
+LineList TextLines::share(std::size_t first, std::size_t count) const
+{
+    return LineList(lines_, first, count);
 }
 
 std::vector<std::size_t> TextLines::linesContaining(std::string_view needle) const
 {
     std::vector<std::size_t> found;
+    if (!lines_)
+        return found;
+    const std::string& text = lines_->text;
+    const std::vector<std::size_t>& starts = lines_->starts;
     std::size_t line = 0;
-    forEachMatch(text_, needle, [&](std::size_t offset) {
-        if (!found.empty() && offset < (line + 1 < starts_.size() ? starts_[line + 1] : text_.size()))
+    forEachMatch(text, needle, [&](std::size_t offset) {
+        if (!found.empty() && offset < (line + 1 < starts.size() ? starts[line + 1] : text.size()))
             return; // the line is already listed
         // The line holding the match: the last one starting at or before it.
-        line = std::size_t(std::upper_bound(starts_.begin() + std::ptrdiff_t(line), starts_.end(), offset)
-                           - starts_.begin())
+        line = std::size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(line), starts.end(), offset)
+                           - starts.begin())
                - 1;
         found.push_back(line);
     });
