@@ -39,6 +39,25 @@ void forEachLineEndByte(const char* data, std::size_t size, Found&& found)
     }
 }
 
+// How many CRs and LFs text holds.
+std::size_t countLineEndBytes(const char* data, std::size_t size)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        count += std::size_t(std::popcount(
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))))));
+    }
+#endif
+    for (; i < size; ++i)
+        count += data[i] == '\n' || data[i] == '\r';
+    return count;
+}
+
 // Calls found(offset) for every place where needle occurs in text, in order.
 // A library search (memmem, Boyer-Moore) is several times slower on a short
 // needle: this one tests 16 places at once for the needle's first and last
@@ -86,9 +105,7 @@ TextLines TextLines::fromText(std::string text)
 
     // Every line but the first starts after a CR or a LF: sized once, for
     // every kind of line end.
-    std::size_t breaks = 0;
-    forEachLineEndByte(text.data(), size, [&](std::size_t) { ++breaks; });
-    starts.reserve(breaks + 1);
+    starts.reserve(countLineEndBytes(text.data(), size) + 1);
     adviseLargePages(starts);
 
     // Each line end becomes one '\n', in place: the lines move down by the
