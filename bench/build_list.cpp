@@ -87,5 +87,9 @@ int main(int argc, char** argv)
     std::printf("first_paint_ms\t%lld\n", paintClock.paints.empty() ? -1LL : (long long)paintClock.paints.front());
     std::printf("last_paint_ms\t%lld\n", paintClock.paints.empty() ? -1LL : (long long)paintClock.paints.back());
     std::printf("longest_paint_gap_ms\t%lld\n", (long long)longestGap);
+    std::printf("paint_times_ms\t");
+    for (const qint64 t : paintClock.paints)
+        std::printf("%lld ", (long long)t);
+    std::printf("\n");
     return 0;
 }
