@@ -3,6 +3,7 @@
 // titles, and writing the collection back. The argument is the number of games.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,6 +11,9 @@
 #include <map>
 #include <numeric>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "CollectionGenerator.h"
 #include "database/CheatFile.h"
@@ -201,5 +205,26 @@ void BM_SaveCollection(benchmark::State& state)
     setBytes(state, file);
 }
 BENCHMARK(BM_SaveCollection)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The disk's floor for a save: the same bytes, already made, written to a new
+// file with one write and synced, as `dd conv=fdatasync` would.
+void BM_SaveFloor(benchmark::State& state)
+{
+    const std::string text = writtenForm(pointers(entriesOf(std::size_t(state.range(0)))));
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(databasePath(dir.path()));
+    for (auto _ : state) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size())
+                             && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written)
+            state.SkipWithError("cannot write the file");
+        ::unlink(file.constData());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SaveFloor)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
