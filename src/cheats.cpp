@@ -10,9 +10,11 @@
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "RenderEntry.h"
 #include "SplashForm.h"
+#include "cheatpan.h"
 #include "database/CheatFile.h"
 #include "database/RecordScan.h"
 #include "platform/EntryListModel.h"
@@ -25,6 +27,7 @@
 #include "platform/PrintDocument.h"
 #include "platform/PrinterChoice.h"
 #include "platform/SplitterBar.h"
+#include "platform/WindowFreeze.h"
 
 namespace {
 
@@ -252,6 +255,7 @@ void TCheatsForm::connectHandlers()
     });
     connect(SpeedButton1, &FlatSpeedButton::clicked, this, [this] { guarded([this] { PrintClick(); }); });
     connect(ClipCopy, &FlatSpeedButton::clicked, this, [this] { guarded([this] { ClipCopyClick(); }); });
+    connect(Aggiorna, &QToolButton::clicked, this, [this] { guarded([this] { AggiornaClick(); }); });
 }
 
 void TCheatsForm::layOut()
@@ -402,4 +406,16 @@ void TCheatsForm::PrintClick()
 void TCheatsForm::ClipCopyClick()
 {
     copyWholeText(TestoCheat);
+}
+
+void TCheatsForm::AggiornaClick()
+{
+    // A fresh window each time, reading the file as it is now; released on
+    // the way out, whatever happens.
+    const auto CheatUpdate = std::make_unique<TCheatUpdate>(dataDir_, splash_, this);
+    if (CheatUpdate->exec() != kModalOk)
+        return;
+    // Only the rebuilt list is painted; a failed rebuild leaves the old one.
+    WindowFreeze freeze(this);
+    InitCheats();
 }

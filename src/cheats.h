@@ -57,6 +57,8 @@ public:
     void Splitter1Moved();
     void FormPaint();
     void SpeedButton2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Opens a fresh update window, modally; after Ok rebuilds the list from the new file.
+    void AggiornaClick();
 
     // Handlers of the shown entry, its printing and copying.
     void ElencoCheatsClick();

@@ -56,6 +56,13 @@ void EntryListView::selectRow(int row)
     scrollTo(index);
 }
 
+void EntryListView::setHoverSelection(bool on)
+{
+    hoverSelection_ = on;
+    if (!on)
+        hoverTimer_.stop();
+}
+
 void EntryListView::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     for (const QModelIndex& index : deselected.indexes())
@@ -104,7 +111,7 @@ bool EntryListView::viewportEvent(QEvent* event)
 void EntryListView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    if (!hoverTimer_.isActive() || (pos - hoverAnchor_).manhattanLength() > kHoverRectanglePx) {
+    if (hoverSelection_ && (!hoverTimer_.isActive() || (pos - hoverAnchor_).manhattanLength() > kHoverRectanglePx)) {
         hoverAnchor_ = pos;
         hoverTimer_.start(kHoverTimeMs, this);
     }

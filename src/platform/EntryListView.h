@@ -29,6 +29,10 @@ public:
     int columnWidth() const { return QTreeView::columnWidth(0); }
     void setColumnWidth(int width) { QTreeView::setColumnWidth(0, width); }
 
+    // Hover selection is on unless switched off (the update window's list has none).
+    bool hoverSelection() const { return hoverSelection_; }
+    void setHoverSelection(bool on);
+
 signals:
     // An item's state changed: it was selected or unselected, became or
     // stopped being the current item, or was ticked or unticked. One choice
@@ -54,4 +58,5 @@ private:
     EntryListModel* entries_;
     QBasicTimer hoverTimer_;
     QPoint hoverAnchor_;
+    bool hoverSelection_ = true;
 };
