@@ -39,7 +39,9 @@ void forEachLineEndByte(const char* data, std::size_t size, Found&& found)
     }
 }
 
-// How many CRs and LFs text holds.
+// How many CRs and LFs text holds. Counted 16 bytes at a time in byte-sized
+// counters, summed every 255 blocks before they overflow (std::popcount would
+// be a library call on the baseline x86-64).
 std::size_t countLineEndBytes(const char* data, std::size_t size)
 {
     std::size_t count = 0;
@@ -47,11 +49,24 @@ std::size_t countLineEndBytes(const char* data, std::size_t size)
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    const auto total = [&](__m128i counters) {
+        const __m128i sums = _mm_sad_epu8(counters, zero); // two 64-bit sums
+        return std::size_t(_mm_cvtsi128_si64(sums)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    };
+    __m128i counters = zero;
+    int blocks = 0;
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        count += std::size_t(std::popcount(
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))))));
+        // A match is 0xFF, so subtracting it adds one.
+        counters = _mm_sub_epi8(counters, _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+        if (++blocks == 255) {
+            count += total(counters);
+            counters = zero;
+            blocks = 0;
+        }
     }
+    count += total(counters);
 #endif
     for (; i < size; ++i)
         count += data[i] == '\n' || data[i] == '\r';
