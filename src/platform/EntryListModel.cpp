@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <stdexcept>
 
 #include "database/TitleOrder.h"
@@ -85,18 +86,33 @@ namespace {
 constexpr auto keyLess = [](const auto& a, const auto& b) { return a->key < b->key; };
 
 // Items for the entries, in title order, equal titles in the order given.
+// sortedAt, when given, receives each entry's place among the items.
 template <typename Item>
-std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries)
+std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries,
+                                             std::vector<int>* sortedAt = nullptr)
 {
-    std::vector<std::unique_ptr<Item>> items;
-    items.reserve(entries.size());
+    std::vector<std::unique_ptr<Item>> given;
+    given.reserve(entries.size());
     for (zindra::CheatEntry& e : entries) {
         auto item = std::make_unique<Item>();
         item->key = keyOf(e.Title);
         item->entry = std::move(e);
-        items.push_back(std::move(item));
+        given.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(), keyLess);
+    std::vector<int> order(given.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&given](int a, int b) {
+        return given[std::size_t(a)]->key < given[std::size_t(b)]->key;
+    });
+    if (sortedAt)
+        sortedAt->assign(given.size(), 0);
+    std::vector<std::unique_ptr<Item>> items(given.size());
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const std::size_t from = std::size_t(order[place]);
+        items[place] = std::move(given[from]);
+        if (sortedAt)
+            (*sortedAt)[from] = int(place);
+    }
     return items;
 }
 
@@ -124,11 +140,13 @@ int EntryListModel::addEntry(zindra::CheatEntry entry)
     return row;
 }
 
-void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
+std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
 {
     if (entries.empty())
-        return;
-    auto added = makeItems<Item>(std::move(entries));
+        return {};
+    // Each entry's place among the added ones, then its row in the list.
+    std::vector<int> landed;
+    auto added = makeItems<Item>(std::move(entries), &landed);
     const int oldCount = int(items_.size());
     const int newCount = oldCount + int(added.size());
 
@@ -138,8 +156,10 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
     beginInsertRows({}, oldCount, newCount - 1);
     std::move(added.begin(), added.end(), std::back_inserter(items_));
     endInsertRows();
+    for (int& row : landed)
+        row += oldCount;
     if (oldCount == 0)
-        return;
+        return landed;
 
     // Where each row goes: a stable merge keeps old rows before new equal
     // ones, as addEntry would. merged[newRow] is the row before the move.
@@ -158,7 +178,7 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
                    return items_[std::size_t(a)]->key < items_[std::size_t(b)]->key;
                });
     if (std::is_sorted(merged.begin(), merged.end()))
-        return; // every new title sorts after the old ones
+        return landed; // every new title sorts after the old ones
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(static_cast<std::size_t>(newCount));
@@ -177,6 +197,9 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
                                      : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (int& row : landed)
+        row = newRowOf[std::size_t(row)];
+    return landed;
 }
 
 const zindra::CheatEntry& EntryListModel::entry(int row) const
@@ -259,4 +282,21 @@ void EntryListModel::setChecked(int row, bool checked)
     item.checked = checked;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::CheckStateRole});
+}
+
+void EntryListModel::checkRows(std::span<const int> rows)
+{
+    setCheckBoxes(true);
+    int first = int(items_.size());
+    int last = -1;
+    for (int row : rows) {
+        Item& item = *items_.at(std::size_t(row));
+        if (item.checked)
+            continue;
+        item.checked = true;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
 }
