@@ -36,14 +36,17 @@ struct Paragraph {
 bool isRtf(std::string_view bytes) noexcept;
 
 // The text only, each paragraph ended by '\n' (the last one too, unless the
-// document's text does not end with a paragraph mark). Nothing when rejected.
+// document's text does not end with a paragraph mark). Nothing when rejected:
+// content that is not RTF, or groups nested more than 1000 deep.
 std::optional<std::string> readText(std::string_view bytes);
 
 // Text with its character formats. Nothing when rejected.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes);
 
 // An RTF document of the paragraphs, with a font table and a colour table,
-// that word processors paste with their fonts, sizes and colours.
+// that word processors paste with their fonts, sizes and colours. Read back,
+// it gives the same paragraphs, with neighbouring runs of one format merged
+// and empty runs dropped.
 std::string write(const std::vector<Paragraph>& paragraphs);
 
 } // namespace zindra::rtf

@@ -1,8 +1,562 @@
-// Placeholder until the reader lands: accepts no content, so every file reads as plain text.
+// Our RTF reader. One pass over the bytes with an explicit stack of group
+// states, so no input can make it recurse, and every token costs constant
+// work plus the text it carries: the time is linear in the input.
+//
+// What it rejects (the caller then reads the content as plain text):
+//   - content that does not start with "{\rtf";
+//   - groups nested deeper than kMaxDepth, anywhere in the document.
+// Everything else is read: a truncated document gives the text up to where it
+// stops, text after the document's closing brace is ignored, unknown control
+// words are ignored, numbers are clamped and \binN skips at most what is left.
+//
+// Lines: \par (also written as a backslash before CR or LF), \line and a table
+// row (\row) each end one; a cell's end (\cell) puts a tab before the next
+// cell's text. Page and section breaks give no line of their own (AbiWord and
+// LibreOffice write a \par beside them). Destinations without text of the
+// document (style and list tables, document information, pictures, objects,
+// headers, footers, footnotes, field instructions, every {\* ...} group) are
+// skipped whole; RtfControlWords.cpp lists them. Control characters other than
+// the tab, however written, are no text.
 #include "database/RtfDocument.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/mman.h>
+
+#include "database/RtfCodePages.h"
+#include "database/RtfControlWords.h"
+#include "database/RtfLexer.h"
+
 namespace zindra::rtf {
+namespace {
+
+using namespace detail;
+
+// Word processors nest a few dozen groups at most; far deeper is an attack or
+// a broken file.
+constexpr std::size_t kMaxDepth = 1000;
+// Face names are short (Windows allows 31 characters); a longer one is cut so
+// that copying it into every run stays cheap.
+constexpr std::size_t kMaxFaceBytes = 256;
+constexpr int kDefaultHalfPoints = 24;
+constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxFallbackLength = 255;
+
+enum class Destination : std::uint8_t { Text, FontTable, ColorTable };
+
+// What a group inherits from its parent and gets back when it closes.
+struct GroupState {
+    Destination destination = Destination::Text;
+    std::uint8_t fallbackLength = 1; // \ucN
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    std::int32_t font = -1;  // -1: the default font (\deffN)
+    std::int32_t color = -1; // colour table index; -1: automatic
+    std::int32_t halfPoints = kDefaultHalfPoints;
+
+    void resetCharacterFormat() {
+        bold = italic = underline = strikeOut = false;
+        font = -1;
+        color = -1;
+        halfPoints = kDefaultHalfPoints;
+    }
+};
+
+struct Font {
+    std::string name;
+    int codePage = 0; // 0: the document's
+};
+
+// The character format of a run as the reader holds it, before the font and
+// colour numbers are looked up.
+struct FormatKey {
+    std::int32_t font;
+    std::int32_t color;
+    std::int32_t halfPoints;
+    bool bold, italic, underline, strikeOut;
+    bool operator==(const FormatKey&) const = default;
+};
+
+std::string_view trimSpaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool toggleOn(const Token& token) { return !token.hasParam || token.param != 0; }
+
+// The text of a big document fills a big buffer page by page; with large
+// pages that costs a few hundred page faults instead of tens of thousands.
+// Only advice: ignored where the system does not take it.
+void adviseLargePages(std::string& buffer) {
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const auto begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (start + buffer.capacity()) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Formatted: whether to build paragraphs of runs, or only the text.
+template <bool Formatted>
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : lexer_(bytes) {}
+
+    // False when the content is rejected.
+    bool read();
+
+    std::string text;                 // !Formatted
+    std::vector<Paragraph> paragraphs; // Formatted
+
+private:
+    enum class Flow { Continue, Finished, Rejected };
+
+    Lexer lexer_;
+    GroupState state_;
+    std::vector<GroupState> stack_;
+    ByteDecoder decoder_;
+    std::string scratch_;
+
+    int documentCodePage_ = 1252;
+    // The code page of the last font looked up, until a table or the document's code page changes.
+    std::int32_t codePageFont_ = 0;
+    int codePageOfFont_ = 0;
+    bool codePageKnown_ = false;
+    std::int32_t defaultFont_ = 0;
+    std::unordered_map<std::int32_t, Font> fonts_;
+    Font* definingFont_ = nullptr; // the font table entry being read
+    bool fontNameClosed_ = false;  // its name has had its ';'
+    std::vector<std::optional<std::uint32_t>> colors_;
+    std::uint32_t colorBeingRead_ = 0;
+    bool colorHasValue_ = false;
+
+    std::string pendingBytes_;   // \'hh and 8-bit text waiting to be decoded together
+    char16_t pendingHigh_ = 0;   // a \uN high surrogate waiting for its low half
+    int fallbackLeft_ = 0;       // \uN fallback characters still to skip
+    int pendingTabs_ = 0;        // table cells ended since the last text
+
+    Paragraph paragraph_;
+    FormatKey lastKey_{};
+    bool lastKeyValid_ = false;
+
+    Flow handle(Token token);
+    Flow handleWord(const Token& token);
+    Flow openGroup();
+    Flow closeGroup();
+    Flow skipRestOfGroup();
+    bool skipAsFallback(Token& token);
+    void finish();
+
+    void emitText(std::string_view utf8);
+    void emitCodePoint(char32_t c);
+    void endParagraph();
+    void appendToRun(std::string_view utf8);
+    void fontText(std::string_view s);
+    void colorText(std::string_view s);
+    void flushBytes();
+    void flushHighSurrogate();
+    void unicode(std::int32_t param);
+    int codePage();
+    FormatKey key() const;
+    CharFormat resolve(const FormatKey& key) const;
+};
+
+template <bool Formatted>
+bool Reader<Formatted>::read() {
+    for (;;) {
+        switch (handle(lexer_.next())) {
+        case Flow::Continue: break;
+        case Flow::Finished: finish(); return true;
+        case Flow::Rejected: return false;
+        }
+    }
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
+    if (fallbackLeft_ > 0 && skipAsFallback(token)) return Flow::Continue;
+    if (token.kind == TokenKind::HexByte || token.kind == TokenKind::HighBytes) {
+        flushHighSurrogate();
+        if (token.kind == TokenKind::HexByte) pendingBytes_.push_back(static_cast<char>(token.byte));
+        else pendingBytes_.append(token.text);
+        return Flow::Continue;
+    }
+    flushBytes();
+    if (!(token.kind == TokenKind::Word && token.text == "u")) flushHighSurrogate();
+
+    switch (token.kind) {
+    case TokenKind::End: return Flow::Finished;
+    case TokenKind::GroupOpen: return openGroup();
+    case TokenKind::GroupClose: return closeGroup();
+    case TokenKind::Text: emitText(token.text); return Flow::Continue;
+    case TokenKind::Word: return handleWord(token);
+    case TokenKind::Symbol:
+        switch (token.symbol) {
+        case '\\': emitText("\\"); break;
+        case '{': emitText("{"); break;
+        case '}': emitText("}"); break;
+        case '~': emitCodePoint(U'\u00A0'); break; // non-breaking space
+        case '_': emitCodePoint(U'\u2011'); break; // non-breaking hyphen
+        case '\n': if (state_.destination == Destination::Text) endParagraph(); break;
+        case '*': return skipRestOfGroup();        // a destination we may ignore: we do
+        default: break;                            // \- (optional hyphen) and the rest: nothing
+        }
+        return Flow::Continue;
+    case TokenKind::HexByte:
+    case TokenKind::HighBytes: break;
+    }
+    return Flow::Continue;
+}
+
+// Drops one fallback character of a \uN (or part of a text token). True when
+// the whole token is used up.
+template <bool Formatted>
+bool Reader<Formatted>::skipAsFallback(Token& token) {
+    switch (token.kind) {
+    case TokenKind::Text:
+    case TokenKind::HighBytes: {
+        const auto n = std::min<std::size_t>(token.text.size(), static_cast<std::size_t>(fallbackLeft_));
+        fallbackLeft_ -= static_cast<int>(n);
+        token.text.remove_prefix(n);
+        return token.text.empty();
+    }
+    case TokenKind::HexByte:
+    case TokenKind::Symbol:
+        --fallbackLeft_;
+        return true;
+    case TokenKind::Word:
+        --fallbackLeft_;
+        if (token.text == "bin" && token.hasParam) lexer_.skipBytes(token.param);
+        return true;
+    case TokenKind::GroupOpen:
+    case TokenKind::GroupClose:
+    case TokenKind::End:
+        fallbackLeft_ = 0; // fallback text never crosses a group boundary
+        return false;
+    }
+    return false;
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::openGroup() {
+    if (stack_.size() >= kMaxDepth) return Flow::Rejected;
+    stack_.push_back(state_);
+    return Flow::Continue;
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::closeGroup() {
+    if (stack_.empty()) return Flow::Finished;
+    state_ = stack_.back();
+    stack_.pop_back();
+    if (state_.destination != Destination::FontTable) definingFont_ = nullptr;
+    // The closing brace of the document's own group ends the document.
+    return stack_.empty() ? Flow::Finished : Flow::Continue;
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::skipRestOfGroup() {
+    if (stack_.empty()) return Flow::Continue;
+    switch (lexer_.skipGroup(kMaxDepth - stack_.size())) {
+    case Lexer::SkipResult::Closed: return closeGroup();
+    case Lexer::SkipResult::EndOfInput: return Flow::Finished;
+    case Lexer::SkipResult::TooDeep: return Flow::Rejected;
+    }
+    return Flow::Continue;
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& token) {
+    const ControlWord* word = findControlWord(token.text);
+    if (!word) return Flow::Continue;
+    const bool inText = state_.destination == Destination::Text;
+    const std::int32_t param = token.param;
+    switch (word->action) {
+    case Action::Character:
+        if (inText) emitCodePoint(word->value);
+        break;
+    case Action::ParagraphEnd:
+        if (inText) endParagraph();
+        break;
+    case Action::RowEnd:
+        if (inText) endParagraph();
+        break;
+    case Action::Cell:
+        if (inText) ++pendingTabs_;
+        break;
+    case Action::FontTable:
+        state_.destination = Destination::FontTable;
+        definingFont_ = nullptr;
+        break;
+    case Action::ColorTable:
+        state_.destination = Destination::ColorTable;
+        colorBeingRead_ = 0;
+        colorHasValue_ = false;
+        break;
+    case Action::SkipGroup: return skipRestOfGroup();
+    case Action::Font:
+        if (state_.destination == Destination::FontTable) {
+            definingFont_ = &fonts_[param];
+            codePageKnown_ = false;
+            definingFont_->name.clear();
+            fontNameClosed_ = false;
+            lastKeyValid_ = false;
+        } else {
+            state_.font = param;
+        }
+        break;
+    case Action::FontSize:
+        state_.halfPoints = (!token.hasParam || param <= 0) ? kDefaultHalfPoints : std::min(param, kMaxHalfPoints);
+        break;
+    case Action::Bold: state_.bold = toggleOn(token); break;
+    case Action::Italic: state_.italic = toggleOn(token); break;
+    case Action::Underline: state_.underline = toggleOn(token); break;
+    case Action::UnderlineNone: state_.underline = false; break;
+    case Action::StrikeOut: state_.strikeOut = toggleOn(token); break;
+    case Action::Color: state_.color = token.hasParam && param >= 0 ? param : -1; break;
+    case Action::Plain: state_.resetCharacterFormat(); break;
+    case Action::CodePage:
+        if (param > 0 && param <= 0xFFFF) documentCodePage_ = param;
+        codePageKnown_ = false;
+        break;
+    case Action::Charset:
+        documentCodePage_ = static_cast<int>(word->value);
+        codePageKnown_ = false;
+        break;
+    case Action::DefaultFont:
+        defaultFont_ = param;
+        codePageKnown_ = false;
+        lastKeyValid_ = false;
+        break;
+    case Action::FallbackLength:
+        state_.fallbackLength = static_cast<std::uint8_t>(std::clamp(param, 0, kMaxFallbackLength));
+        break;
+    case Action::Unicode:
+        if (token.hasParam) unicode(param);
+        break;
+    case Action::Binary:
+        if (token.hasParam) lexer_.skipBytes(param);
+        break;
+    case Action::FontCharset:
+        if (state_.destination == Destination::FontTable && definingFont_) {
+            if (const int cp = codePageOfCharset(param)) definingFont_->codePage = cp;
+            codePageKnown_ = false;
+        }
+        break;
+    case Action::FontCodePage:
+        if (state_.destination == Destination::FontTable && definingFont_ && param > 0 && param <= 0xFFFF) {
+            definingFont_->codePage = param;
+            codePageKnown_ = false;
+        }
+        break;
+    case Action::Red:
+    case Action::Green:
+    case Action::Blue:
+        if (state_.destination == Destination::ColorTable) {
+            const int shift = word->action == Action::Red ? 16 : word->action == Action::Green ? 8 : 0;
+            const auto value = static_cast<std::uint32_t>(std::clamp(param, 0, 255));
+            colorBeingRead_ = (colorBeingRead_ & ~(0xFFu << shift)) | (value << shift);
+            colorHasValue_ = true;
+        }
+        break;
+    }
+    return Flow::Continue;
+}
+
+template <bool Formatted>
+void Reader<Formatted>::unicode(std::int32_t param) {
+    // RTF writes code units above 32767 as negative numbers.
+    const auto unit = static_cast<char16_t>(static_cast<std::uint32_t>(param) & 0xFFFF);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        flushHighSurrogate();
+        pendingHigh_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (pendingHigh_) {
+            const char32_t c = 0x10000 + ((char32_t{pendingHigh_} - 0xD800) << 10) + (unit - 0xDC00);
+            pendingHigh_ = 0;
+            emitCodePoint(c);
+        } else {
+            emitCodePoint(U'\uFFFD');
+        }
+    } else {
+        flushHighSurrogate();
+        emitCodePoint(unit);
+    }
+    fallbackLeft_ = state_.fallbackLength;
+}
+
+template <bool Formatted>
+void Reader<Formatted>::flushHighSurrogate() {
+    if (!pendingHigh_) return;
+    pendingHigh_ = 0;
+    emitCodePoint(U'\uFFFD');
+}
+
+template <bool Formatted>
+void Reader<Formatted>::flushBytes() {
+    if (pendingBytes_.empty()) return;
+    scratch_.clear();
+    decoder_.decode(codePage(), pendingBytes_, scratch_);
+    pendingBytes_.clear();
+    emitText(scratch_);
+}
+
+template <bool Formatted>
+int Reader<Formatted>::codePage() {
+    if (state_.destination == Destination::FontTable) {
+        if (definingFont_ && definingFont_->codePage) return definingFont_->codePage;
+        return documentCodePage_;
+    }
+    const std::int32_t font = state_.font < 0 ? defaultFont_ : state_.font;
+    if (!codePageKnown_ || font != codePageFont_) {
+        const auto found = fonts_.find(font);
+        codePageFont_ = font;
+        codePageOfFont_ = found != fonts_.end() && found->second.codePage ? found->second.codePage : documentCodePage_;
+        codePageKnown_ = true;
+    }
+    return codePageOfFont_;
+}
+
+template <bool Formatted>
+void Reader<Formatted>::emitCodePoint(char32_t c) {
+    std::string utf8;
+    appendCodePoint(utf8, c);
+    emitText(utf8);
+}
+
+template <bool Formatted>
+void Reader<Formatted>::emitText(std::string_view utf8) {
+    if (utf8.empty()) return;
+    switch (state_.destination) {
+    case Destination::Text:
+        if (pendingTabs_ > 0) {
+            const std::string tabs(static_cast<std::size_t>(pendingTabs_), '\t');
+            pendingTabs_ = 0;
+            appendToRun(tabs);
+        }
+        appendToRun(utf8);
+        break;
+    case Destination::FontTable: fontText(utf8); break;
+    case Destination::ColorTable: colorText(utf8); break;
+    }
+}
+
+template <bool Formatted>
+void Reader<Formatted>::fontText(std::string_view s) {
+    if (!definingFont_) return;
+    while (!s.empty()) {
+        const auto semicolon = s.find(';');
+        if (!fontNameClosed_) {
+            std::string& name = definingFont_->name;
+            std::string_view piece = s.substr(0, semicolon);
+            if (name.size() + piece.size() > kMaxFaceBytes) {
+                std::size_t cut = kMaxFaceBytes - std::min(kMaxFaceBytes, name.size());
+                while (cut > 0 && (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80) --cut;
+                piece = piece.substr(0, cut);
+            }
+            name.append(piece);
+        }
+        if (semicolon == std::string_view::npos) break;
+        fontNameClosed_ = true;
+        s.remove_prefix(semicolon + 1);
+    }
+}
+
+template <bool Formatted>
+void Reader<Formatted>::colorText(std::string_view s) {
+    for (char c : s) {
+        if (c != ';') continue;
+        colors_.push_back(colorHasValue_ ? std::optional(colorBeingRead_) : std::nullopt);
+        colorBeingRead_ = 0;
+        colorHasValue_ = false;
+        lastKeyValid_ = false;
+    }
+}
+
+template <bool Formatted>
+void Reader<Formatted>::endParagraph() {
+    pendingTabs_ = 0;
+    if constexpr (Formatted) {
+        paragraphs.push_back(std::move(paragraph_));
+        paragraph_ = Paragraph{};
+        lastKeyValid_ = false;
+    } else {
+        text.push_back('\n');
+    }
+}
+
+template <bool Formatted>
+FormatKey Reader<Formatted>::key() const {
+    return FormatKey{state_.font < 0 ? defaultFont_ : state_.font, state_.color, state_.halfPoints,
+                     state_.bold, state_.italic, state_.underline, state_.strikeOut};
+}
+
+template <bool Formatted>
+CharFormat Reader<Formatted>::resolve(const FormatKey& k) const {
+    CharFormat format;
+    if (const auto found = fonts_.find(k.font); found != fonts_.end())
+        format.face = std::string(trimSpaces(found->second.name));
+    format.halfPoints = k.halfPoints;
+    format.bold = k.bold;
+    format.italic = k.italic;
+    format.underline = k.underline;
+    format.strikeOut = k.strikeOut;
+    if (k.color >= 0 && static_cast<std::size_t>(k.color) < colors_.size()) format.color = colors_[k.color];
+    return format;
+}
+
+template <bool Formatted>
+void Reader<Formatted>::appendToRun(std::string_view utf8) {
+    if constexpr (Formatted) {
+        auto& runs = paragraph_.runs;
+        const FormatKey k = key();
+        if (runs.empty() || !lastKeyValid_ || !(k == lastKey_)) {
+            lastKey_ = k;
+            lastKeyValid_ = true;
+            CharFormat format = resolve(k);
+            if (runs.empty() || !(runs.back().format == format)) runs.push_back(Run{{}, std::move(format)});
+        }
+        runs.back().text.append(utf8);
+    } else {
+        text.append(utf8);
+    }
+}
+
+template <bool Formatted>
+void Reader<Formatted>::finish() {
+    flushBytes();
+    flushHighSurrogate();
+    if constexpr (Formatted) {
+        if (!paragraph_.runs.empty()) paragraphs.push_back(std::move(paragraph_));
+    }
+}
+
+} // namespace
+
 bool isRtf(std::string_view bytes) noexcept { return bytes.substr(0, 5) == "{\\rtf"; }
-std::optional<std::string> readText(std::string_view) { return std::nullopt; }
-std::optional<std::vector<Paragraph>> readFormatted(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> readText(std::string_view bytes) {
+    if (!isRtf(bytes)) return std::nullopt;
+    Reader<false> reader(bytes);
+    // The text is rarely longer than its RTF source; growing the string step
+    // by step would copy it over and over.
+    reader.text.reserve(bytes.size());
+    adviseLargePages(reader.text);
+    if (!reader.read()) return std::nullopt;
+    return std::move(reader.text);
+}
+
+std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes) {
+    if (!isRtf(bytes)) return std::nullopt;
+    Reader<true> reader(bytes);
+    if (!reader.read()) return std::nullopt;
+    return std::move(reader.paragraphs);
+}
+
 } // namespace zindra::rtf
