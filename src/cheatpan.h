@@ -67,7 +67,7 @@ public:
     // leaving the list as it was, when the file cannot be read.
     void InitCheats();
     // Appends line to lines unless both the list's last line and line are
-    // empty; the merge puts every line into an entry this way.
+    // empty: the rule by which the merge puts every line into an entry.
     static void AggiungiLinea(zindra::LineList& lines, std::string_view line);
 
     // Handlers.
