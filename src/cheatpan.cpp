@@ -203,7 +203,6 @@ TCheatUpdate::TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* par
 {
     setWindowTitle(QStringLiteral("Aggiornamento Cheats"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setSizeGripEnabled(false);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
     createComponents();
@@ -252,7 +251,6 @@ void TCheatUpdate::createComponents()
     TestoGabolaAttuale->setReadOnly(true);
     TestoGabolaAttuale->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TestoGabolaAttuale->setLineWrapMode(QTextEdit::WidgetWidth);
-    TestoGabolaAttuale->setAcceptRichText(true);
 
     TestoNuovoFile = new QTextEdit(Panel1);
     TestoNuovoFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
