@@ -3,22 +3,29 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolTip>
 #include <algorithm>
 #include <climits>
 #include <memory>
 
+#include "RenderEntry.h"
 #include "SplashForm.h"
 #include "cheatpan.h"
 #include "database/CheatFile.h"
 #include "database/RecordScan.h"
 #include "platform/EntryListModel.h"
+#include "platform/EntryClipboard.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
+#include "platform/EventHook.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/PictureBox.h"
+#include "platform/PrintDocument.h"
+#include "platform/PrinterChoice.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
 
@@ -110,7 +117,10 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
         && modifiers.testFlag(Qt::AltModifier);
 }
 
-TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent) : QWidget(parent), dataDir_(dataDir)
+TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent)
+    : QWidget(parent)
+    , PrintDialog1(std::make_unique<PrinterChoice>())
+    , dataDir_(dataDir)
 {
     setWindowTitle(QStringLiteral("Zindra"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
@@ -131,7 +141,15 @@ TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent) : QWidget(pare
     guarded([this] { FormCreate(); });
 }
 
-TCheatsForm::~TCheatsForm() = default;
+TCheatsForm::~TCheatsForm()
+{
+    // Children go in the order they were made, the buttons before the list:
+    // the list's focus leaving as it goes must reach no handler.
+    disconnect(ElencoCheats, nullptr, this, nullptr);
+    for (QObject* watched : {static_cast<QObject*>(ElencoCheats), static_cast<QObject*>(TestoCheat),
+                             static_cast<QObject*>(Image1)})
+        EventHook::removeAll(watched);
+}
 
 void TCheatsForm::createComponents()
 {
@@ -222,6 +240,21 @@ void TCheatsForm::connectHandlers()
         layOut();
     });
     connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
+
+    connect(ElencoCheats, &EntryListView::listClicked, this, [this] { guarded([this] { ElencoCheatsClick(); }); });
+    connect(ElencoCheats, &EntryListView::itemStateChanged, this,
+            [this](int row) { guarded([this, row] { ElencoCheatsChange(row); }); });
+    // A build leaves nothing selected without a change of any item's state.
+    connect(ElencoCheats, &EntryListView::itemsReset, this, [this] { guarded([this] { ElencoCheatsExit(); }); });
+    EventHook::install(ElencoCheats, QEvent::FocusOut, [this](QEvent*) { guarded([this] { ElencoCheatsExit(); }); });
+    EventHook::install(TestoCheat, QEvent::FocusIn, [this](QEvent*) { guarded([this] { TestoCheatEnter(); }); });
+    EventHook::install(Image1, QEvent::MouseButtonRelease, [this](QEvent* event) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && Image1->rect().contains(mouse->position().toPoint()))
+            guarded([this] { Image1Click(); });
+    });
+    connect(SpeedButton1, &FlatSpeedButton::clicked, this, [this] { guarded([this] { PrintClick(); }); });
+    connect(ClipCopy, &FlatSpeedButton::clicked, this, [this] { guarded([this] { ClipCopyClick(); }); });
     connect(Aggiorna, &QToolButton::clicked, this, [this] { guarded([this] { AggiornaClick(); }); });
 }
 
@@ -316,6 +349,63 @@ void TCheatsForm::InitCheats()
     }
     setWindowTitle(countCaption(count));
     placeExitButton();
+}
+
+void TCheatsForm::ElencoCheatsClick()
+{
+    enablePrintAndCopyBySelection();
+    const int row = ElencoCheats->selectedRow();
+    if (row < 0)
+        return;
+    // Shown before the freeze, so that the pane covers the picture at once.
+    if (TestoCheat->isHidden())
+        TestoCheat->show();
+    RenderEntry(TestoCheat, ElencoCheats->entries()->entry(row).Lines, EntryStyle::viewer());
+}
+
+void TCheatsForm::ElencoCheatsChange(int row)
+{
+    QToolTip::hideText();
+    // The item that changed, which may be the one that lost the selection.
+    if (row >= 0 && row < ElencoCheats->entries()->rowCount())
+        ElencoCheats->setToolTip(QString::fromStdString(ElencoCheats->entries()->entry(row).Title));
+    ElencoCheatsClick();
+}
+
+void TCheatsForm::ElencoCheatsExit()
+{
+    enablePrintAndCopyBySelection();
+}
+
+void TCheatsForm::enablePrintAndCopyBySelection()
+{
+    const bool selected = ElencoCheats->selectedRow() >= 0;
+    SpeedButton1->setEnabled(selected);
+    ClipCopy->setEnabled(selected);
+}
+
+void TCheatsForm::TestoCheatEnter()
+{
+    ElencoCheats->setFocus();
+}
+
+void TCheatsForm::Image1Click()
+{
+    if (TestoCheat->isHidden())
+        return;
+    TestoCheat->hide();
+    ElencoCheats->selectRow(-1);
+}
+
+void TCheatsForm::PrintClick()
+{
+    if (QPrinter* printer = PrintDialog1->choose(this))
+        printDocument(*TestoCheat->document(), *printer, QStringLiteral("Zindralia"));
+}
+
+void TCheatsForm::ClipCopyClick()
+{
+    copyWholeText(TestoCheat);
 }
 
 void TCheatsForm::AggiornaClick()

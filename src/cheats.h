@@ -6,11 +6,13 @@
 #include <QString>
 #include <QWidget>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class EntryListView;
 class FlatSpeedButton;
 class PictureBox;
+class PrinterChoice;
 class QFrame;
 class QTextEdit;
 class SplitterBar;
@@ -58,7 +60,18 @@ public:
     // Opens a fresh update window, modally; after Ok rebuilds the list from the new file.
     void AggiornaClick();
 
+    // Handlers of the shown entry, its printing and copying.
+    void ElencoCheatsClick();
+    void ElencoCheatsChange(int row);
+    void ElencoCheatsExit();
+    void TestoCheatEnter();
+    void Image1Click();
+    void PrintClick();
+    void ClipCopyClick();
+
     // Components, in the order they are declared for the window.
+    // The print dialog and the printer chosen in it, kept for the run.
+    std::unique_ptr<PrinterChoice> PrintDialog1;
     QFrame* Panel3;
     FlatSpeedButton* SpeedButton1;
     FlatSpeedButton* ClipCopy;
@@ -80,6 +93,7 @@ private:
     void connectHandlers();
     void layOut();
     void placeExitButton();
+    void enablePrintAndCopyBySelection();
 
     QString dataDir_;
     TSplash* splash_ = nullptr;
