@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <stdexcept>
 
 #include "database/TitleOrder.h"
@@ -88,31 +89,37 @@ namespace {
 // Items for the entries, in title order, equal titles in the order given.
 // A collection saved by the program is in title order already: one pass over
 // neighbouring titles shows it, and then no sort key is made at all.
+// sortedAt, when given, receives each entry's place among the items.
 template <typename Item>
-std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries)
+std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries,
+                                             std::vector<int>* sortedAt = nullptr)
 {
-    const zindra::TitleOrder& order = zindra::TitleOrder::instance();
+    const zindra::TitleOrder& titleOrder = zindra::TitleOrder::instance();
     bool inOrder = true;
     for (std::size_t i = 1; i < entries.size() && inOrder; ++i)
-        inOrder = order.compare(entries[i - 1].Title, entries[i].Title) <= 0;
+        inOrder = titleOrder.compare(entries[i - 1].Title, entries[i].Title) <= 0;
 
-    std::vector<std::size_t> rank(entries.size());
-    for (std::size_t i = 0; i < rank.size(); ++i)
-        rank[i] = i;
+    std::vector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
     if (!inOrder) {
         std::vector<std::string> keys;
         keys.reserve(entries.size());
         for (const zindra::CheatEntry& e : entries)
-            keys.push_back(order.sortKey(e.Title));
-        std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+            keys.push_back(titleOrder.sortKey(e.Title));
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
     }
-
+    if (sortedAt)
+        sortedAt->assign(entries.size(), 0);
     std::vector<std::unique_ptr<Item>> items;
     items.reserve(entries.size());
-    for (const std::size_t i : rank) {
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const std::size_t from = std::size_t(order[place]);
         auto item = std::make_unique<Item>();
-        item->entry = std::move(entries[i]);
+        item->entry = std::move(entries[from]);
         items.push_back(std::move(item));
+        if (sortedAt)
+            (*sortedAt)[from] = int(place);
     }
     return items;
 }
@@ -140,11 +147,13 @@ int EntryListModel::addEntry(zindra::CheatEntry entry)
     return row;
 }
 
-void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
+std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
 {
     if (entries.empty())
-        return;
-    auto added = makeItems<Item>(std::move(entries));
+        return {};
+    // Each entry's place among the added ones, then its row in the list.
+    std::vector<int> landed;
+    auto added = makeItems<Item>(std::move(entries), &landed);
     const int oldCount = int(items_.size());
     const int newCount = oldCount + int(added.size());
 
@@ -154,8 +163,10 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
     beginInsertRows({}, oldCount, newCount - 1);
     std::move(added.begin(), added.end(), std::back_inserter(items_));
     endInsertRows();
+    for (int& row : landed)
+        row += oldCount;
     if (oldCount == 0)
-        return;
+        return landed;
 
     // Where each row goes: a stable merge keeps old rows before new equal
     // ones, as addEntry would. merged[newRow] is the row before the move.
@@ -174,7 +185,7 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
                    return compareTitles(items_[std::size_t(a)]->entry.Title, items_[std::size_t(b)]->entry.Title) < 0;
                });
     if (std::is_sorted(merged.begin(), merged.end()))
-        return; // every new title sorts after the old ones
+        return landed; // every new title sorts after the old ones
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(static_cast<std::size_t>(newCount));
@@ -193,6 +204,9 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
                                      : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (int& row : landed)
+        row = newRowOf[std::size_t(row)];
+    return landed;
 }
 
 const zindra::CheatEntry& EntryListModel::entry(int row) const
@@ -273,4 +287,21 @@ void EntryListModel::setChecked(int row, bool checked)
     item.checked = checked;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::CheckStateRole});
+}
+
+void EntryListModel::checkRows(std::span<const int> rows)
+{
+    setCheckBoxes(true);
+    int first = int(items_.size());
+    int last = -1;
+    for (int row : rows) {
+        Item& item = *items_.at(std::size_t(row));
+        if (item.checked)
+            continue;
+        item.checked = true;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
 }
