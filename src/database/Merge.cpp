@@ -189,7 +189,15 @@ MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
                 target = &outcome.added[found->position].Lines;
                 outcome.extendedAdded.push_back(found->position);
             } else {
-                target = &listInOrder[found->position]->Lines;
+                CheatEntry& entry = *listInOrder[found->position];
+                // An entry whose text was emptied by an edit gets its title
+                // line back first, or the first merged line would become its
+                // title once the collection is saved and read again.
+                if (entry.Lines.empty()) {
+                    entry.Lines.push_back(entry.Title);
+                    ++outcome.linesAdded;
+                }
+                target = &entry.Lines;
                 outcome.extendedExisting.push_back(found->position);
             }
         } else {

@@ -18,6 +18,9 @@
 //   the maintainer's text. Such a line after an entry's first would read back
 //   as a marker, so the writer refuses to save that entry and names it and the
 //   line; the maintainer mends it with "Modifica" before saving.
+// - An entry left without any lines (its text emptied by an edit) that a
+//   record extends gets its title line back first, so that it still begins
+//   with its title line; that line counts as added.
 // - The lines-added count counts every line the merge puts into an entry: the
 //   title lines of new entries and the text lines appended to new and old
 //   entries alike. It is how many lines the collection grew by.

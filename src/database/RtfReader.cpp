@@ -460,7 +460,11 @@ void Reader<Formatted>::fontText(std::string_view s) {
                 while (cut > 0 && (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80) --cut;
                 piece = piece.substr(0, cut);
             }
-            name.append(piece);
+            // No face name holds a tab (the writer drops them): one in a
+            // damaged font table is not part of the name.
+            for (const char c : piece) {
+                if (c != '\t') name.push_back(c);
+            }
         }
         if (semicolon == std::string_view::npos) break;
         fontNameClosed_ = true;

@@ -1,0 +1,88 @@
+// The RTF reader over arbitrary bytes.
+//
+// Checked: the text reading and the formatted reading accept and reject the
+// same content; the text is UTF-8; it is the paragraphs' text, each ended by
+// a line end (the last one may lack it); and the paragraphs written as RTF
+// read back the same, runs of one format merged and empty runs dropped.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "database/CodePage.h"
+#include "database/RtfDocument.h"
+
+using namespace zindra;
+
+namespace {
+
+bool isUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (!cp1252::nextUtf8(text, i))
+            return false;
+    }
+    return true;
+}
+
+std::vector<rtf::Paragraph> normalised(const std::vector<rtf::Paragraph>& paragraphs)
+{
+    std::vector<rtf::Paragraph> out;
+    for (const rtf::Paragraph& paragraph : paragraphs) {
+        rtf::Paragraph& merged = out.emplace_back();
+        for (const rtf::Run& run : paragraph.runs) {
+            if (run.text.empty())
+                continue;
+            if (!merged.runs.empty() && merged.runs.back().format == run.format)
+                merged.runs.back().text += run.text;
+            else
+                merged.runs.push_back(run);
+        }
+    }
+    return out;
+}
+
+void dump(const char* what, const std::vector<rtf::Paragraph>& paragraphs)
+{
+    std::fprintf(stderr, "%s:\n", what);
+    for (const rtf::Paragraph& paragraph : paragraphs) {
+        std::fprintf(stderr, "  paragraph\n");
+        for (const rtf::Run& run : paragraph.runs) {
+            const rtf::CharFormat& f = run.format;
+            std::fprintf(stderr, "    [%s] face \"%s\" %d%s%s%s%s colour %s\n", run.text.c_str(), f.face.c_str(),
+                         f.halfPoints, f.bold ? " bold" : "", f.italic ? " italic" : "", f.underline ? " underline" : "",
+                         f.strikeOut ? " strike" : "", f.color ? std::to_string(*f.color).c_str() : "auto");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes = bytesOf(data, size);
+    const std::optional<std::string> text = rtf::readText(bytes);
+    const std::optional<std::vector<rtf::Paragraph>> paragraphs = rtf::readFormatted(bytes);
+    FUZZ_CHECK(text.has_value() == paragraphs.has_value());
+    if (!text)
+        return 0;
+    FUZZ_CHECK(isUtf8(*text));
+
+    std::string joined;
+    for (std::size_t i = 0; i < paragraphs->size(); ++i) {
+        if (i > 0)
+            joined += '\n';
+        for (const rtf::Run& run : (*paragraphs)[i].runs)
+            joined += run.text;
+    }
+    FUZZ_CHECK(*text == joined || *text == joined + '\n');
+
+    const std::optional<std::vector<rtf::Paragraph>> back = rtf::readFormatted(rtf::write(*paragraphs));
+    FUZZ_CHECK(back.has_value());
+    if (normalised(*back) != normalised(*paragraphs)) {
+        dump("read", *paragraphs);
+        dump("written and read again", *back);
+        FUZZ_CHECK(normalised(*back) == normalised(*paragraphs));
+    }
+    return 0;
+}
