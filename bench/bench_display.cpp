@@ -19,8 +19,10 @@ QApplication& application()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit the static objects of Qt's own libraries may
+    // already be gone, and destroying the application then crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // About 1 MB: a title and lines of cheat text of the given length.

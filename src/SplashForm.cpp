@@ -15,6 +15,8 @@ namespace {
 // How long showing waits for the window to reach the screen, at most.
 constexpr int kMapWaitMs = 1000;
 constexpr int kMapWaitStepMs = 10;
+// How many positions pass between two looks at the clock during a build.
+constexpr int kPositionsPerClockRead = 64;
 } // namespace
 
 TSplash::TSplash(const PictureBox* background, QWidget* parent)
@@ -76,6 +78,12 @@ void TSplash::setProgressMaximum(int maximum)
 void TSplash::setProgressPosition(int position)
 {
     position_ = position;
+    // A build reports a hundred thousand positions in a tenth of a second:
+    // reading the clock for each would cost more than the drawing. A few
+    // dozen positions pass in microseconds, so the bar is no later for it.
+    if (shownAt_.isValid() && ++positionsSinceClock_ < kPositionsPerClockRead)
+        return;
+    positionsSinceClock_ = 0;
     if (!shownAt_.isValid() || shownAt_.hasExpired(kProgressRepaintIntervalMs))
         showProgress();
 }

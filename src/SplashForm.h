@@ -47,6 +47,7 @@ private:
     const PictureBox* background_;
     QElapsedTimer shownAt_;
     int position_ = 0;
+    int positionsSinceClock_ = 0; // the clock is read for every kPositionsPerClockRead-th position only
     bool placed_ = false;
     bool barPainted_ = false;
 };

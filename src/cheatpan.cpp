@@ -109,6 +109,35 @@ void fillFormatted(QTextDocument& document, const std::vector<zindra::rtf::Parag
     document.setUndoRedoEnabled(undo);
 }
 
+// The list's entries in its order, for the merge to extend in place.
+std::vector<zindra::CheatEntry*> entriesOf(EntryListModel& list)
+{
+    std::vector<zindra::CheatEntry*> entries;
+    entries.reserve(std::size_t(list.rowCount()));
+    for (int row = 0; row < list.rowCount(); ++row)
+        entries.push_back(&list.entry(row));
+    return entries;
+}
+
+// Puts a merge into the list: its new entries in their places, and check
+// boxes ticked at exactly the entries it extended, or off when it met no
+// record. Bulk steps only: a merge may bring tens of thousands of entries.
+void applyMerge(EntryListModel& list, zindra::MergeOutcome& outcome)
+{
+    list.setCheckBoxes(false); // the marks of an earlier merge go
+    if (!outcome.metRecord)
+        return;
+    list.setCheckBoxes(true); // every box unticked, the new entries' too
+    // Ticked before the insert moves them: these are rows of the list as merged.
+    list.checkRows(std::vector<int>(outcome.extendedExisting.begin(), outcome.extendedExisting.end()));
+    const std::vector<int> addedRows = list.addEntries(std::move(outcome.added));
+    std::vector<int> extendedAdded;
+    extendedAdded.reserve(outcome.extendedAdded.size());
+    for (std::size_t i : outcome.extendedAdded)
+        extendedAdded.push_back(addedRows[i]);
+    list.checkRows(extendedAdded);
+}
+
 } // namespace
 
 int infoPanelWidth(int windowWidth, std::initializer_list<int> buttonWidths)
@@ -245,6 +274,7 @@ void TCheatUpdate::createComponents()
 void TCheatUpdate::connectHandlers()
 {
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
+    connect(Unisci, &QToolButton::clicked, this, [this] { guarded([this] { UnisciClick(); }); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton2Click(); }); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton3Click(); }); });
@@ -334,6 +364,11 @@ void TCheatUpdate::InitCheats()
     ElencoNuoviCheats->entries()->setCheckBoxes(false);
 }
 
+void TCheatUpdate::AggiungiLinea(zindra::LineList& lines, std::string_view line)
+{
+    zindra::appendLine(lines, line);
+}
+
 void TCheatUpdate::FormCreate()
 {
     // Until the build has read the file, saving must not replace it.
@@ -381,6 +416,23 @@ void TCheatUpdate::SpeedButton1Click()
         loadNewCheatsFile(path, *TestoNuovoFile->document());
     }
     setWindowTitle(newFileCaption(path));
+}
+
+void TCheatUpdate::UnisciClick()
+{
+    // The pane's paragraphs, however it wraps them; the raw text keeps
+    // non-breaking spaces, which the plain text would turn into spaces.
+    const std::string text = TestoNuovoFile->document()->toRawText().toStdString();
+    const std::vector<std::string_view> lines = zindra::paneLines(text);
+    EntryListModel& list = *ElencoNuoviCheats->entries();
+    zindra::MergeOutcome outcome = zindra::mergeRecords(entriesOf(list), lines);
+
+    WindowFreeze freeze(this);
+    applyMerge(list, outcome);
+    InfoPanel->setText(QString::fromStdString(zindra::mergeStatusText(outcome)));
+    // The ticks changed the items' state: the selected entry as it now stands.
+    if (outcome.metRecord)
+        ElencoNuoviCheatsClick();
 }
 
 void TCheatUpdate::SpeedButton4Click()

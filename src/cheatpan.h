@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <initializer_list>
+#include <string_view>
 
 #include "database/LineList.h"
 
@@ -65,6 +66,9 @@ public:
     // Builds the list from cheats.dat, check boxes off at the end. Fails,
     // leaving the list as it was, when the file cannot be read.
     void InitCheats();
+    // Appends line to lines unless both the list's last line and line are
+    // empty: the rule by which the merge puts every line into an entry.
+    static void AggiungiLinea(zindra::LineList& lines, std::string_view line);
 
     // Handlers.
     void FormCreate();
@@ -73,6 +77,7 @@ public:
     void ElencoNuoviCheatsClick();
     void ElencoNuoviCheatsChange(int row);
     void SpeedButton1Click();
+    void UnisciClick();
     void SpeedButton4Click();
     // Returns whether the key was the commit key (and so is not typed).
     bool TestoGabolaAttualeKeyDown(int key, Qt::KeyboardModifiers modifiers);

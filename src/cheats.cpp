@@ -12,6 +12,7 @@
 #include <climits>
 #include <memory>
 
+#include "BuildProgress.h"
 #include "RenderEntry.h"
 #include "SplashForm.h"
 #include "cheatpan.h"
@@ -38,41 +39,6 @@ QImage asset(const char* name)
 {
     return QImage(QStringLiteral(":/assets/images/") + QLatin1String(name));
 }
-
-// The splash window for the length of one build: shown with its range set,
-// hidden at the end, also when the build fails.
-class BuildProgress {
-public:
-    BuildProgress(TSplash* splash, int lastLine) : splash_(splash)
-    {
-        if (!splash_)
-            return;
-        splash_->showInFront();
-        splash_->setProgressMaximum(lastLine);
-    }
-    ~BuildProgress()
-    {
-        if (splash_)
-            splash_->hide();
-    }
-    BuildProgress(const BuildProgress&) = delete;
-    BuildProgress& operator=(const BuildProgress&) = delete;
-
-    void drawCompletely()
-    {
-        if (splash_)
-            splash_->repaintNow();
-    }
-    zindra::ScanProgress reporter()
-    {
-        if (!splash_)
-            return {};
-        return [splash = splash_](std::size_t line) { splash->setProgressPosition(int(line)); };
-    }
-
-private:
-    TSplash* splash_;
-};
 
 } // namespace
 
@@ -338,7 +304,7 @@ void TCheatsForm::InitCheats()
     const long long lastLine = static_cast<long long>(TestoGabole.count()) - 1;
     std::size_t count = 0;
     {
-        BuildProgress progress(splash_, int(std::min<long long>(lastLine, INT_MAX)));
+        BuildProgress progress(splash_, lastLine);
         EntryListModel& list = *ElencoCheats->entries();
         list.clear();
         progress.drawCompletely();

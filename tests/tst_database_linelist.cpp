@@ -5,6 +5,7 @@
 #include <ranges>
 
 #include "database/LineList.h"
+#include "database/TextLines.h"
 
 using namespace zindra;
 
@@ -15,6 +16,9 @@ private slots:
     void holdsLinesAsGiven();
     void emptyLineIsNotNoLine();
     void iteratesBothWays();
+    void sharedLinesActAsOwnedOnes_data();
+    void sharedLinesActAsOwnedOnes();
+    void changingASharedListLeavesTheOthers();
 };
 
 void TestLineList::holdsLinesAsGiven_data()
@@ -75,6 +79,76 @@ void TestLineList::iteratesBothWays()
     QCOMPARE(list.begin()[1], std::string_view("due"));
     QCOMPARE(list.front(), std::string_view("uno"));
     QCOMPARE(list.back(), std::string_view("quattro"));
+}
+
+// Lines taken from a read document, without a copy, are the same lines as
+// the ones pushed one by one, whatever the document's line ends.
+void TestLineList::sharedLinesActAsOwnedOnes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CR LF, a run in the middle")
+        << QByteArray("pre\r\n-!-\r\nZelda\r\nbody 1\r\n\r\n  \r\n-!-\r\nnext") << 2
+        << QStringList{"Zelda", "body 1", "", "  "};
+    QTest::newRow("mixed line ends") << QByteArray("a\rb\r\nc\nd\n\re") << 1 << QStringList{"b", "c", "d", ""};
+    QTest::newRow("last line without a line end") << QByteArray("x\r\nPok\xc3\xa9mon\r\nlast") << 1
+                                                  << QStringList{"Pok\u00e9mon", "last"};
+    QTest::newRow("empty last line") << QByteArray("x\r\ntitle\r\n\r\n") << 1 << QStringList{"title", ""};
+    QTest::newRow("one line") << QByteArray("only") << 0 << QStringList{"only"};
+}
+
+void TestLineList::sharedLinesActAsOwnedOnes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, first);
+    QFETCH(QStringList, lines);
+    const TextLines text = TextLines::fromText(document.toStdString());
+    const LineList shared = text.share(std::size_t(first), std::size_t(lines.size()));
+
+    LineList owned;
+    std::string joined;
+    for (const QString& line : lines) {
+        owned.push_back(line.toStdString());
+        joined += line.toStdString() + '\n';
+    }
+    QCOMPARE(shared.size(), owned.size());
+    QCOMPARE(shared.toVector(), owned.toVector());
+    QCOMPARE(shared.text(), std::string_view(joined));
+    QVERIFY(shared == owned);
+    QVERIFY(owned == shared);
+    QCOMPARE(std::string(shared.back()), lines.back().toStdString());
+    QVERIFY(shared != LineList(owned.begin(), owned.end() - 1));
+}
+
+// A change makes a copy: other lists from the same document, and copies of
+// the changed one made before, keep their lines.
+void TestLineList::changingASharedListLeavesTheOthers()
+{
+    const TextLines text = TextLines::fromText("-!-\r\nA\r\na1\r\n-!-\r\nB\r\nb1\r\nb2\r\n");
+    const LineList a = text.share(1, 2);
+    LineList b = text.share(4, 3);
+    const LineList bBefore = b;
+
+    b.push_back("b3");
+    QCOMPARE(b, (LineList{"B", "b1", "b2", "b3"}));
+    QCOMPARE(bBefore, (LineList{"B", "b1", "b2"}));
+    QCOMPARE(a, (LineList{"A", "a1"}));
+    QCOMPARE(text.line(7), std::string_view());
+    QCOMPARE(text.line(6), std::string_view("b2"));
+
+    LineList c = a;
+    c.clear();
+    QVERIFY(c.empty());
+    c.push_back("new");
+    QCOMPARE(c, LineList{"new"});
+    QCOMPARE(a, (LineList{"A", "a1"}));
+
+    LineList d = a;
+    d.reserve(10, 100);
+    d.push_back("a2");
+    QCOMPARE(d, (LineList{"A", "a1", "a2"}));
+    QCOMPARE(d.text(), std::string_view("A\na1\na2\n"));
 }
 
 QTEST_APPLESS_MAIN(TestLineList)

@@ -12,6 +12,9 @@ private slots:
     void split();
     void linePastTheLastIsEmpty();
     void longLineKeptWhole();
+    void lineEndsAtEveryOffset();
+    void linesContaining_data();
+    void linesContaining();
 };
 
 void TestTextLines::split_data()
@@ -66,6 +69,84 @@ void TestTextLines::longLineKeptWhole()
     QCOMPARE(lines.count(), std::size_t(3));
     QCOMPARE(lines.line(1), std::string_view(longLine));
     QCOMPARE(lines.line(2), std::string_view("after"));
+}
+
+// The lines the rules give, one character at a time: the reference for the
+// split, which looks at many bytes at once.
+static QStringList referenceSplit(const std::string& text)
+{
+    QStringList lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines << QString::fromStdString(line);
+            line.clear();
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty())
+        lines << QString::fromStdString(line);
+    return lines;
+}
+
+// Line ends of every kind, at every offset of a block of bytes examined
+// together, a CR LF split across two blocks included.
+void TestTextLines::lineEndsAtEveryOffset()
+{
+    for (const std::string end : {"\r\n", "\n", "\r", "\n\r", "\r\r\n"}) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (const bool endsText : {false, true}) {
+                std::string text(at, 'x');
+                text += end;
+                text += endsText ? "" : "after the end\r\nlast";
+                const TextLines got = TextLines::fromText(text);
+                QStringList actual;
+                for (std::size_t k = 0; k < got.count(); ++k)
+                    actual << QString::fromStdString(std::string(got.line(k)));
+                QCOMPARE(actual, referenceSplit(text));
+            }
+        }
+    }
+}
+
+void TestTextLines::linesContaining_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::newRow("none") << QByteArray("a\r\n-!\r\n!-\r\n- ! -") << QList<int>{};
+    QTest::newRow("each line once, twice on a line or overlapping")
+        << QByteArray("-!-\r\nx -!- y -!-\r\n-!-!-\r\nplain\r\n-!-") << QList<int>{0, 1, 2, 4};
+    QTest::newRow("not across a line end") << QByteArray("-!\r\n-\r\n-\n!-\r-!-") << QList<int>{4};
+    QTest::newRow("whole text is the needle") << QByteArray("-!-") << QList<int>{0};
+    QTest::newRow("at the very end, after a long line")
+        << QByteArray(std::string(45, 'a').append("\r\n").append(std::string(37, 'b')).append("-!-").c_str())
+        << QList<int>{1};
+    QTest::newRow("empty text") << QByteArray() << QList<int>{};
+}
+
+void TestTextLines::linesContaining()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<int>, lines);
+    const std::vector<std::size_t> found = TextLines::fromText(text.toStdString()).linesContaining("-!-");
+    QCOMPARE(QList<int>(found.begin(), found.end()), lines);
+
+    // At every offset of a block, in a long text, against a line-by-line search.
+    for (std::size_t at = 0; at < 40; ++at) {
+        std::string text(at, '-');
+        text += "-!-\r\n";
+        text.append(at % 7, '!').append("x-!-\n--!!--\r").append(at, 'y').append("-!-");
+        const TextLines got = TextLines::fromText(text);
+        QList<int> expected;
+        for (std::size_t k = 0; k < got.count(); ++k)
+            if (got.line(k).find("-!-") != std::string_view::npos)
+                expected << int(k);
+        const std::vector<std::size_t> actual = got.linesContaining("-!-");
+        QCOMPARE(QList<int>(actual.begin(), actual.end()), expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTextLines)

@@ -90,6 +90,12 @@ void TestEntryList::keepsTitleOrder_data()
     QTest::newRow("the empty title first") << QStringList{"b", "", "a"} << QStringList{"", "a", "b"};
     QTest::newRow("digits before letters") << QStringList{"Zoo", "1942", "Asteroids"}
                                            << QStringList{"1942", "Asteroids", "Zoo"};
+    // A saved collection comes in order: nothing to sort, and a single pair
+    // out of place anywhere, the last one too, must still be seen.
+    QTest::newRow("already in order, equal titles too")
+        << QStringList{"", "abc", "ABC", "ABC", "b", "\u00e9a"} << QStringList{"", "abc", "ABC", "ABC", "b", "\u00e9a"};
+    QTest::newRow("in order but the first pair") << QStringList{"b", "a", "c", "d"} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("in order but the last pair") << QStringList{"a", "b", "d", "c"} << QStringList{"a", "b", "c", "d"};
 }
 
 void TestEntryList::keepsTitleOrder()
@@ -119,6 +125,15 @@ void TestEntryList::equalTitlesKeepTheirArrivalOrder()
     given.push_back(entry("Zelda", "3"));
     model.setEntries(std::move(given));
     QCOMPARE(titlesAndTags(model), (QStringList{"Alpha/a", "Zelda/1", "Zelda/2", "Zelda/3"}));
+
+    // The same when they come in order and need no sort.
+    EntryListModel sorted;
+    std::vector<CheatEntry> inOrder;
+    inOrder.push_back(entry("Alpha", "a"));
+    inOrder.push_back(entry("Zelda", "2"));
+    inOrder.push_back(entry("Zelda", "1"));
+    sorted.setEntries(std::move(inOrder));
+    QCOMPARE(titlesAndTags(sorted), (QStringList{"Alpha/a", "Zelda/2", "Zelda/1"}));
 
     QCOMPARE(model.addEntry(entry("Zelda", "4")), 4);
     QCOMPARE(model.addEntry(entry("Alpha", "b")), 1);

@@ -3,12 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdint>
 #include <optional>
-#include <sys/mman.h>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
+#include "database/LargePages.h"
 #include "database/RtfDocument.h"
 
 namespace zindra {
@@ -17,18 +16,6 @@ namespace {
 std::string fullPath(const QString& path)
 {
     return QFileInfo(path).absoluteFilePath().toStdString();
-}
-
-// A big buffer is filled page by page; with large pages that costs a few
-// hundred page faults instead of tens of thousands. Only advice: ignored where
-// the system does not take it.
-void adviseLargePages(std::string& buffer)
-{
-    constexpr std::uintptr_t kLargePage = 2u << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kLargePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // The whole file in one buffer, read in one go.

@@ -2,12 +2,20 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
+#include "database/LargePages.h"
 #include "database/RecordScan.h"
 
 namespace zindra {
@@ -49,40 +57,112 @@ std::string describeCharacter(std::string_view line, std::size_t at)
            + "), che il file delle gabole non può contenere";
 }
 
-void appendEntry(const CheatEntry& entry, std::string& out)
+// The checks that name the line at fault: a body line holding the marker, a
+// line holding a line break. Run only for an entry where the whole-entry
+// search found one of them.
+void checkLines(const CheatEntry& entry)
 {
-    out.append(kMarker).append(kLineEnd);
-    // A record needs its title line: without one the next marker would be
-    // read back as this record's title.
-    if (entry.Lines.empty()) {
-        out.append(kLineEnd);
-        return;
-    }
     for (std::size_t i = 0; i < entry.Lines.size(); ++i) {
         const std::string_view line = entry.Lines[i];
         if (i > 0 && isDatabaseMarker(line))
             refuse(entry, i, "(\"" + excerpt(line) + "\") contiene \"-!-\" e verrebbe riletta come l'inizio di un'altra gabola");
-        if (line.find_first_of("\r\n") != std::string_view::npos)
+        if (line.find('\n') != std::string_view::npos || line.find('\r') != std::string_view::npos)
             refuse(entry, i, "contiene un a capo");
-        if (const std::size_t bad = cp1252::encode(line, out); bad != std::string_view::npos)
-            refuse(entry, i, describeCharacter(line, bad));
-        out.append(kLineEnd);
+    }
+}
+
+// A character the code page cannot hold, at offset `at` of the entry's text.
+[[noreturn]] void refuseCharacter(const CheatEntry& entry, std::string_view text, std::size_t at)
+{
+    const std::size_t index = std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t lineStart = start == std::string_view::npos || start >= at ? 0 : start + 1;
+    refuse(entry, index, describeCharacter(entry.Lines[index], at - lineStart));
+}
+
+void put(char*& out, std::string_view bytes)
+{
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes.size();
+}
+
+// Writes the entry's record at out, which has room for it and 16 bytes more.
+// Its text (each line followed by '\n') goes in one pass: each '\n' becomes
+// CR LF, each character its byte in the code page, and runs of plain ASCII,
+// most of the text, are copied 16 bytes at a time.
+void writeEntry(const CheatEntry& entry, char*& out)
+{
+    put(out, kMarker);
+    put(out, kLineEnd);
+    // A record needs its title line: without one the next marker would be
+    // read back as this record's title.
+    if (entry.Lines.empty()) {
+        put(out, kLineEnd);
+        return;
+    }
+    const std::string_view text = entry.Lines.text();
+    const std::size_t body = text.find('\n') + 1;
+    if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
+        || std::size_t(std::count(text.begin(), text.end(), '\n')) != entry.Lines.size())
+        checkLines(entry);
+
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+#if defined(__SSE2__)
+        if (i + 16 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const unsigned special
+                = unsigned(_mm_movemask_epi8(block))
+                  | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            if (special == 0) {
+                i += 16;
+                out += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(special);
+            i += std::size_t(plain);
+            out += plain;
+        }
+#endif
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte == '\n') {
+            put(out, kLineEnd);
+            ++i;
+        } else if (byte < 0x80) {
+            *out++ = char(byte);
+            ++i;
+        } else {
+            const std::size_t at = i;
+            const std::optional<char32_t> c = cp1252::nextUtf8(text, i);
+            const std::optional<unsigned char> encoded = c ? cp1252::fromUnicode(*c) : std::nullopt;
+            if (!encoded)
+                refuseCharacter(entry, text, at);
+            *out++ = char(*encoded);
+        }
     }
 }
 
 template <typename Range, typename Get>
 std::string buildWrittenForm(const Range& entries, Get get)
 {
-    // The code page never needs more bytes than UTF-8: this is an upper bound.
-    std::size_t size = 0;
+    // A '\n' becomes two bytes, a character at most one per byte of its
+    // UTF-8: this is an upper bound, with room for one block copied whole.
+    std::size_t size = 16;
     for (const auto& e : entries) {
         const CheatEntry& entry = get(e);
         size += kMarker.size() + kLineEnd.size() + entry.Lines.text().size() + entry.Lines.size() + kLineEnd.size();
     }
     std::string out;
     out.reserve(size);
+    adviseLargePages(out);
+    out.resize(size);
+    char* end = out.data();
     for (const auto& e : entries)
-        appendEntry(get(e), out);
+        writeEntry(get(e), end);
+    out.resize(std::size_t(end - out.data()));
     return out;
 }
 

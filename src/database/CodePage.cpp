@@ -42,11 +42,28 @@ constexpr Utf8Table kUtf8;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 // How many bytes longer the UTF-8 form of bytes[from..] is than the bytes.
+// Accented letters are rare: whole words of ASCII are passed over at once.
 std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
 {
+    const char* const p = bytes.data();
+    const std::size_t n = bytes.size();
     std::size_t extra = 0;
-    for (std::size_t i = from; i < bytes.size(); ++i)
-        extra += kUtf8.length[static_cast<unsigned char>(bytes[i])] - 1u;
+    std::size_t i = from;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & kHighBits)) {
+                i += 8;
+                continue;
+            }
+            for (const std::size_t end = i + 8; i < end; ++i)
+                extra += kUtf8.length[static_cast<unsigned char>(p[i])] - 1u;
+            continue;
+        }
+        extra += kUtf8.length[static_cast<unsigned char>(p[i])] - 1u;
+        ++i;
+    }
     return extra;
 }
 

@@ -3,14 +3,26 @@
 // every line is followed by '\n', plus the end offset of each line. A big
 // collection holds millions of lines; one allocation per line would cost
 // several times the file's size in memory.
+//
+// Entries read from a file do not copy their lines: each refers to its run of
+// lines in the file's text, which all of them share, and makes its own copy
+// only when it is changed. A list behaves as a value either way.
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zindra {
+
+// The text of a whole document, every line followed by '\n', and where each
+// line starts. Never changed once shared.
+struct SharedLines {
+    std::string text;
+    std::vector<std::size_t> starts;
+};
 
 class LineList {
 public:
@@ -44,11 +56,13 @@ public:
 
     LineList() = default;
     LineList(std::initializer_list<std::string_view> lines);
+    // Lines first .. first + count - 1 of a shared document, all of which exist.
+    LineList(std::shared_ptr<const SharedLines> document, std::size_t first, std::size_t count);
     template <typename It>
     LineList(It first, It last) { for (; first != last; ++first) push_back(*first); }
 
-    std::size_t size() const noexcept { return ends_.size(); }
-    bool empty() const noexcept { return ends_.empty(); }
+    std::size_t size() const noexcept { return shared_ ? count_ : ends_.size(); }
+    bool empty() const noexcept { return size() == 0; }
     std::string_view operator[](std::size_t i) const noexcept;
     std::string_view front() const noexcept { return (*this)[0]; }
     std::string_view back() const noexcept { return (*this)[size() - 1]; }
@@ -61,14 +75,22 @@ public:
     void reserve(std::size_t lines, std::size_t bytes);
 
     // Every line followed by '\n', the last one too.
-    std::string_view text() const noexcept { return text_; }
+    std::string_view text() const noexcept;
     std::vector<std::string> toVector() const;
 
-    bool operator==(const LineList& other) const noexcept { return text_ == other.text_ && ends_ == other.ends_; }
+    // No line holds a '\n', so the same text is the same lines.
+    bool operator==(const LineList& other) const noexcept { return size() == other.size() && text() == other.text(); }
 
 private:
+    // A shared list becomes an owned copy before it is changed.
+    void own();
+
     std::string text_;
     std::vector<std::uint32_t> ends_; // offset of each line's '\n'
+    // When set, the lines are the shared ones and text_ and ends_ are unused.
+    std::shared_ptr<const SharedLines> shared_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
 };
 
 } // namespace zindra

@@ -2,21 +2,26 @@
 
 #include <algorithm>
 
+#include "database/LargePages.h"
+
 namespace zindra {
 namespace {
 
+constexpr std::string_view kMarker = "-!-";
+
 // The entry of the record whose title is line `title`, with the body lines up
-// to (not including) line `bodyEnd`. One allocation for all its lines.
+// to (not including) line `bodyEnd`. Its lines share the document's text.
 CheatEntry makeEntry(const TextLines& lines, std::size_t title, std::size_t bodyEnd)
 {
-    std::size_t bytes = 0;
-    for (std::size_t j = title; j < bodyEnd; ++j)
-        bytes += lines.line(j).size() + 1;
     CheatEntry entry;
     entry.Title = std::string(lines.line(title));
-    entry.Lines.reserve(bodyEnd - title, bytes);
-    for (std::size_t j = title; j < bodyEnd; ++j)
-        entry.Lines.push_back(lines.line(j));
+    if (bodyEnd <= lines.count()) {
+        entry.Lines = lines.share(title, bodyEnd - title);
+    } else {
+        // Only a title past the last line (a marker on the last line): an
+        // empty line that the document does not have.
+        entry.Lines.push_back(lines.line(title));
+    }
     return entry;
 }
 
@@ -24,19 +29,15 @@ CheatEntry makeEntry(const TextLines& lines, std::size_t title, std::size_t body
 
 bool isDatabaseMarker(std::string_view line) noexcept
 {
-    return line.find("-!-") != std::string_view::npos;
+    return line.find(kMarker) != std::string_view::npos;
 }
 
 std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& progress)
 {
     const std::size_t count = lines.count(); // the last line is count - 1
 
-    // Every line is tested once, here; the walk below follows the marker lines.
-    std::vector<std::size_t> markers;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (isDatabaseMarker(lines.line(k)))
-            markers.push_back(k);
-    }
+    // The marker lines are found once, here; the walk below follows them.
+    const std::vector<std::size_t> markers = lines.linesContaining(kMarker);
     std::size_t next = 0; // index in markers of the first marker line not yet passed
     const auto firstMarkerFrom = [&](std::size_t line) {
         while (next < markers.size() && markers[next] < line)
@@ -44,8 +45,11 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         return next < markers.size() ? markers[next] : count;
     };
 
+    // The entries' titles, and the list's items that take the entries next.
+    reserveHeap(markers.size() * 512);
     std::vector<CheatEntry> entries;
     entries.reserve(markers.size());
+    adviseLargePages(entries);
     std::size_t m = 0;
     for (;;) {
         // Search from line m: every line examined is reported, the marker line

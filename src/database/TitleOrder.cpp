@@ -33,6 +33,15 @@ std::string processCollationLocale()
 void toUtf16(std::string_view utf8, std::vector<UChar>& out)
 {
     out.resize(utf8.size() + 1); // UTF-16 never needs more units than UTF-8 bytes
+    // Most titles are plain ASCII: widened byte by byte, much faster than
+    // ICU's converter with its checks.
+    std::size_t i = 0;
+    for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i)
+        out[i] = UChar(utf8[i]);
+    if (i == utf8.size()) {
+        out.resize(i);
+        return;
+    }
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(out.data(), int32_t(out.size()), &length, utf8.data(), int32_t(utf8.size()),

@@ -2,22 +2,26 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <stdexcept>
 
 #include "database/TitleOrder.h"
 
 struct EntryListModel::Item {
     zindra::CheatEntry entry;
-    std::string key; // TitleOrder sort key of entry.Title
     bool checked = false;
 };
 
 namespace {
 
-std::string keyOf(const std::string& title)
+// Titles are compared directly where a few comparisons place one item. Sort
+// keys pay only when a whole list is sorted, and are dropped after it.
+int compareTitles(const std::string& a, const std::string& b)
 {
-    return zindra::TitleOrder::instance().sortKey(title);
+    return zindra::TitleOrder::instance().compare(a, b);
 }
+
+constexpr auto itemLess = [](const auto& a, const auto& b) { return compareTitles(a->entry.Title, b->entry.Title) < 0; };
 
 } // namespace
 
@@ -82,21 +86,41 @@ void EntryListModel::clear()
 
 namespace {
 
-constexpr auto keyLess = [](const auto& a, const auto& b) { return a->key < b->key; };
-
 // Items for the entries, in title order, equal titles in the order given.
+// A collection saved by the program is in title order already: one pass over
+// neighbouring titles shows it, and then no sort key is made at all.
+// sortedAt, when given, receives each entry's place among the items.
 template <typename Item>
-std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries)
+std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries,
+                                             std::vector<int>* sortedAt = nullptr)
 {
+    const zindra::TitleOrder& titleOrder = zindra::TitleOrder::instance();
+    bool inOrder = true;
+    for (std::size_t i = 1; i < entries.size() && inOrder; ++i)
+        inOrder = titleOrder.compare(entries[i - 1].Title, entries[i].Title) <= 0;
+
+    std::vector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (!inOrder) {
+        std::vector<std::string> keys;
+        keys.reserve(entries.size());
+        for (const zindra::CheatEntry& e : entries)
+            keys.push_back(titleOrder.sortKey(e.Title));
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+    }
+    if (sortedAt)
+        sortedAt->assign(entries.size(), 0);
     std::vector<std::unique_ptr<Item>> items;
     items.reserve(entries.size());
-    for (zindra::CheatEntry& e : entries) {
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const std::size_t from = std::size_t(order[place]);
         auto item = std::make_unique<Item>();
-        item->key = keyOf(e.Title);
-        item->entry = std::move(e);
+        item->entry = std::move(entries[from]);
         items.push_back(std::move(item));
+        if (sortedAt)
+            (*sortedAt)[from] = int(place);
     }
-    std::stable_sort(items.begin(), items.end(), keyLess);
     return items;
 }
 
@@ -113,10 +137,9 @@ void EntryListModel::setEntries(std::vector<zindra::CheatEntry> entries)
 int EntryListModel::addEntry(zindra::CheatEntry entry)
 {
     auto item = std::make_unique<Item>();
-    item->key = keyOf(entry.Title);
     item->entry = std::move(entry);
     // After every equal title: upper bound.
-    const auto at = std::upper_bound(items_.begin(), items_.end(), item, keyLess);
+    const auto at = std::upper_bound(items_.begin(), items_.end(), item, itemLess);
     const int row = int(at - items_.begin());
     beginInsertRows({}, row, row);
     items_.insert(at, std::move(item));
@@ -124,11 +147,13 @@ int EntryListModel::addEntry(zindra::CheatEntry entry)
     return row;
 }
 
-void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
+std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
 {
     if (entries.empty())
-        return;
-    auto added = makeItems<Item>(std::move(entries));
+        return {};
+    // Each entry's place among the added ones, then its row in the list.
+    std::vector<int> landed;
+    auto added = makeItems<Item>(std::move(entries), &landed);
     const int oldCount = int(items_.size());
     const int newCount = oldCount + int(added.size());
 
@@ -138,8 +163,10 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
     beginInsertRows({}, oldCount, newCount - 1);
     std::move(added.begin(), added.end(), std::back_inserter(items_));
     endInsertRows();
+    for (int& row : landed)
+        row += oldCount;
     if (oldCount == 0)
-        return;
+        return landed;
 
     // Where each row goes: a stable merge keeps old rows before new equal
     // ones, as addEntry would. merged[newRow] is the row before the move.
@@ -155,10 +182,10 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
     const std::vector<int> newRows = rows(oldCount, newCount);
     std::merge(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(),
                std::back_inserter(merged), [this](int a, int b) {
-                   return items_[std::size_t(a)]->key < items_[std::size_t(b)]->key;
+                   return compareTitles(items_[std::size_t(a)]->entry.Title, items_[std::size_t(b)]->entry.Title) < 0;
                });
     if (std::is_sorted(merged.begin(), merged.end()))
-        return; // every new title sorts after the old ones
+        return landed; // every new title sorts after the old ones
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(static_cast<std::size_t>(newCount));
@@ -177,6 +204,9 @@ void EntryListModel::addEntries(std::vector<zindra::CheatEntry> entries)
                                      : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (int& row : landed)
+        row = newRowOf[std::size_t(row)];
+    return landed;
 }
 
 const zindra::CheatEntry& EntryListModel::entry(int row) const
@@ -192,16 +222,14 @@ zindra::CheatEntry& EntryListModel::entry(int row)
 int EntryListModel::setTitle(int row, std::string title)
 {
     Item& item = *items_.at(std::size_t(row));
-    std::string key = keyOf(title);
     // The item's place among the others, after every equal title.
-    const auto less = [](const std::string& k, const auto& other) { return k < other->key; };
+    const auto less = [](const std::string& t, const auto& other) { return compareTitles(t, other->entry.Title) < 0; };
     const auto before = items_.begin() + row;
-    int target = int(std::upper_bound(items_.begin(), before, key, less) - items_.begin());
+    int target = int(std::upper_bound(items_.begin(), before, title, less) - items_.begin());
     if (target == row)
-        target = int(std::upper_bound(before + 1, items_.end(), key, less) - items_.begin()) - 1;
+        target = int(std::upper_bound(before + 1, items_.end(), title, less) - items_.begin()) - 1;
 
     item.entry.Title = std::move(title);
-    item.key = std::move(key);
     if (target != row) {
         // Qt counts the destination before the move: below the row it is one further.
         const int destination = target > row ? target + 1 : target;
@@ -259,4 +287,21 @@ void EntryListModel::setChecked(int row, bool checked)
     item.checked = checked;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::CheckStateRole});
+}
+
+void EntryListModel::checkRows(std::span<const int> rows)
+{
+    setCheckBoxes(true);
+    int first = int(items_.size());
+    int last = -1;
+    for (int row : rows) {
+        Item& item = *items_.at(std::size_t(row));
+        if (item.checked)
+            continue;
+        item.checked = true;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
 }

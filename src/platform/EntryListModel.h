@@ -30,8 +30,9 @@ public:
     void setEntries(std::vector<zindra::CheatEntry> entries);
     // Adds one entry at its place in title order (after equal titles); returns its row.
     int addEntry(zindra::CheatEntry entry);
-    // Adds many at once, each at its place as addEntry would put it.
-    void addEntries(std::vector<zindra::CheatEntry> entries);
+    // Adds many at once, each at its place as addEntry would put it. Returns
+    // the row where each entry landed, in the order they were given.
+    std::vector<int> addEntries(std::vector<zindra::CheatEntry> entries);
 
     const zindra::CheatEntry& entry(int row) const;
     zindra::CheatEntry& entry(int row);
@@ -50,6 +51,9 @@ public:
     void setCheckBoxes(bool on);
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);
+    // Ticks these rows with one change signal for them all (a merge ticks
+    // thousands); switches the check boxes on first, as setChecked does.
+    void checkRows(std::span<const int> rows);
 
 private:
     struct Item;

@@ -1,0 +1,52 @@
+// Writes the benchmark collections: gen [--shuffled] GAMES...
+// Each goes to <data>/plain-<GAMES>/cheats.dat and <data>/rtf-<GAMES>/cheats.dat
+// (data: $ZINDRA_BENCH_DATA, else bench/data), made anew every time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CollectionGenerator.h"
+
+using namespace zindra::bench;
+
+int main(int argc, char** argv)
+{
+    Order order = Order::Sorted;
+    std::vector<std::size_t> sizes;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--shuffled") == 0) {
+            order = Order::Shuffled;
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long long games = std::strtoull(argv[i], &end, 10);
+        if (!end || *end || games == 0) {
+            std::fprintf(stderr, "usage: %s [--shuffled] GAMES...\n", argv[0]);
+            return 2;
+        }
+        sizes.push_back(std::size_t(games));
+    }
+    if (sizes.empty()) {
+        std::fprintf(stderr, "usage: %s [--shuffled] GAMES...\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::string dir = dataDirectory();
+        for (const std::size_t count : sizes) {
+            const std::vector<GeneratedGame> games = generateGames(count, order);
+            for (const Format format : {Format::Plain, Format::Rtf}) {
+                const std::string path = collectionPathFor(dir, count, format, order);
+                const std::string content = collectionFile(games, format);
+                writeFile(path, content);
+                std::printf("%s\t%zu\n", path.c_str(), content.size());
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
