@@ -6,26 +6,14 @@
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
 #include "database/RecordScan.h"
+#include "support/Files.h"
+#include "support/Entries.h"
 
 using namespace zindra;
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/db/");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
-{
-    std::vector<const CheatEntry*> out;
-    for (const CheatEntry& e : entries)
-        out.push_back(&e);
-    return out;
-}
 
 std::vector<CheatEntry> saveAndReadBack(const std::vector<CheatEntry>& entries)
 {

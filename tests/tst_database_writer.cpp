@@ -10,18 +10,12 @@
 #include "database/CheatWriter.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
+#include "support/Files.h"
+#include "support/Entries.h"
 
 using namespace zindra;
 
 namespace {
-
-std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
-{
-    std::vector<const CheatEntry*> out;
-    for (const CheatEntry& e : entries)
-        out.push_back(&e);
-    return out;
-}
 
 CheatEntry entry(std::initializer_list<std::string_view> lines)
 {
@@ -35,12 +29,6 @@ CheatEntry entry(std::initializer_list<std::string_view> lines)
 QByteArray bytesOf(const std::string& s)
 {
     return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

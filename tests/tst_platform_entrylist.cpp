@@ -8,6 +8,7 @@
 
 #include "platform/EntryListModel.h"
 #include "platform/EntryListView.h"
+#include "support/Entries.h"
 
 using zindra::CheatEntry;
 
@@ -24,14 +25,6 @@ std::vector<CheatEntry> entries(const QStringList& titles)
     std::vector<CheatEntry> out;
     for (const QString& t : titles)
         out.push_back(CheatEntry{t.toStdString(), zindra::LineList{t.toStdString()}});
-    return out;
-}
-
-QStringList titles(const EntryListModel& model)
-{
-    QStringList out;
-    for (int row = 0; row < model.rowCount(); ++row)
-        out << QString::fromStdString(model.entry(row).Title);
     return out;
 }
 

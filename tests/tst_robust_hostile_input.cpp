@@ -17,6 +17,7 @@
 #include "database/Merge.h"
 #include "database/RecordScan.h"
 #include "database/RtfDocument.h"
+#include "support/Entries.h"
 
 using namespace zindra;
 using namespace std::string_literals;
@@ -196,14 +197,6 @@ struct Reading {
 bool rtfReaderBuiltIn()
 {
     return rtf::readText("{\\rtf1 a}").has_value();
-}
-
-std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
-{
-    std::vector<const CheatEntry*> out;
-    for (const CheatEntry& e : entries)
-        out.push_back(&e);
-    return out;
 }
 
 QString checkLines(const TextLines& lines, const LineCheck& expected)

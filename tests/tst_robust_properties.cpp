@@ -22,6 +22,8 @@
 #include "database/Merge.h"
 #include "database/RecordScan.h"
 #include "database/TitleOrder.h"
+#include "support/Files.h"
+#include "support/Entries.h"
 
 using namespace zindra;
 
@@ -121,20 +123,6 @@ public:
 private:
     std::mt19937 random_;
 };
-
-std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
-{
-    std::vector<const CheatEntry*> out;
-    for (const CheatEntry& e : entries)
-        out.push_back(&e);
-    return out;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QString visible(std::string_view text)
 {

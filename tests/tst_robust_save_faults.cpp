@@ -21,6 +21,8 @@
 #include "database/CheatWriter.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
+#include "support/Files.h"
+#include "support/Entries.h"
 
 using namespace zindra;
 
@@ -37,23 +39,9 @@ std::vector<CheatEntry> collection(int games, const std::string& tag)
     return entries;
 }
 
-std::vector<const CheatEntry*> pointers(const std::vector<CheatEntry>& entries)
-{
-    std::vector<const CheatEntry*> out;
-    for (const CheatEntry& e : entries)
-        out.push_back(&e);
-    return out;
-}
-
 QByteArray bytesOf(const std::string& s)
 {
     return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

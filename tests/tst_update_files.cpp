@@ -20,45 +20,13 @@
 #include "platform/FlatSpeedButton.h"
 #include "support/CheatsFolder.h"
 #include "support/MessageBoxCatcher.h"
+#include "support/Files.h"
+#include "support/Entries.h"
+#include "support/ModalWindows.h"
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/update/");
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList titles(const EntryListModel& list)
-{
-    QStringList out;
-    for (int row = 0; row < list.rowCount(); ++row)
-        out << QString::fromStdString(list.entry(row).Title);
-    return out;
-}
-
-// Runs action on the file dialog once it is up in its own event loop.
-void whenFileDialogOpens(std::function<void(QFileDialog*)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-        // A dialog the action did not close would hold the test for ever.
-        if (dialog->isVisible()) {
-            QTest::qFail("the file dialog stayed open", __FILE__, __LINE__);
-            dialog->reject();
-        }
-    });
-    poll->start();
-}
 
 void renameZeldaToAladdin(TCheatUpdate& form)
 {
@@ -247,7 +215,7 @@ void TestUpdateFiles::okWritesTheListInItsOrder()
     form.ElencoNuoviCheats->entries()->setChecked(1, true);
 
     form.SpeedButton3->click();
-    QCOMPARE(bytesOf(folder.databasePath()), bytesOf(kFixtures + expected));
+    QCOMPARE(fileBytes(folder.databasePath()), fileBytes(kFixtures + expected));
     QCOMPARE(form.result(), kModalOk);
     QVERIFY(!form.isVisible());
 }
@@ -291,7 +259,7 @@ void TestUpdateFiles::okWhenTheBuildFailed()
     form.SpeedButton3->click();
     if (refusal.isEmpty()) {
         // An empty list is an empty file.
-        QCOMPARE(bytesOf(path), QByteArray());
+        QCOMPARE(fileBytes(path), QByteArray());
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(form.result(), kModalOk);
         return;
@@ -305,7 +273,7 @@ void TestUpdateFiles::okWhenTheBuildFailed()
         QVERIFY(QFileInfo(path).isDir());
     } else {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(bytesOf(path), bytesOf(kFixtures + "games.dat"));
+        QCOMPARE(fileBytes(path), fileBytes(kFixtures + "games.dat"));
     }
 }
 
@@ -340,7 +308,7 @@ void TestUpdateFiles::okReportsAFileThatCannotBeCreatedAndCanBePressedAgain()
     QCOMPARE(box.seen, 1);
     QCOMPARE(form.result(), kModalOk);
     QVERIFY(!form.isVisible());
-    QCOMPARE(bytesOf(data + "/cheats.dat"), bytesOf(kFixtures + "games.renamed.dat"));
+    QCOMPARE(fileBytes(data + "/cheats.dat"), fileBytes(kFixtures + "games.renamed.dat"));
 }
 
 void TestUpdateFiles::cancelWritesNothing_data()
@@ -358,7 +326,7 @@ void TestUpdateFiles::cancelWritesNothing()
     QFETCH(bool, closes);
     CheatsFolder folder;
     QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
-    const QByteArray original = bytesOf(folder.databasePath());
+    const QByteArray original = fileBytes(folder.databasePath());
     TCheatUpdate form(folder.path(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -372,7 +340,7 @@ void TestUpdateFiles::cancelWritesNothing()
     else
         QTest::keyClick(form.ElencoNuoviCheats, Qt::Key_Escape); // from where the focus is, as a user would
 
-    QCOMPARE(bytesOf(folder.databasePath()), original);
+    QCOMPARE(fileBytes(folder.databasePath()), original);
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(form.result(), closes ? kModalCancel : 0);
 }

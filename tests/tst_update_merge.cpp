@@ -23,6 +23,7 @@
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "support/CheatsFolder.h"
+#include "support/ModalWindows.h"
 
 namespace {
 
@@ -65,40 +66,10 @@ QString selectedTitle(const TCheatUpdate& form)
     return row < 0 ? QString() : textOf(form.ElencoNuoviCheats->entries()->entry(row).Title);
 }
 
-bool showActive(TCheatUpdate& form, QSize size = {900, 600})
-{
-    form.setWindowState(Qt::WindowNoState);
-    form.resize(size);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    return QTest::qWaitForWindowActive(&form);
-}
-
 void mergePane(TCheatUpdate& form, const QString& pane)
 {
     form.TestoNuovoFile->setPlainText(pane);
     form.Unisci->click();
-}
-
-// Runs action on the file dialog once it is up in its own event loop.
-void whenFileDialogOpens(std::function<void(QFileDialog*)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-        // A dialog the action did not close would hold the test for ever.
-        if (dialog->isVisible()) {
-            QTest::qFail("the file dialog stayed open", __FILE__, __LINE__);
-            dialog->reject();
-        }
-    });
-    poll->start();
 }
 
 } // namespace

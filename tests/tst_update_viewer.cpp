@@ -19,45 +19,13 @@
 #include "platform/WindowFreeze.h"
 #include "support/CheatsFolder.h"
 #include "support/MessageBoxCatcher.h"
+#include "support/Files.h"
+#include "support/Entries.h"
+#include "support/ModalWindows.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList titles(const EntryListModel& list)
-{
-    QStringList out;
-    for (int row = 0; row < list.rowCount(); ++row)
-        out << QString::fromStdString(list.entry(row).Title);
-    return out;
-}
-
-// Runs action on the update window once it is up in its own modal loop.
-void whenUpdateWindowOpens(std::function<void(TCheatUpdate*)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* window = qobject_cast<TCheatUpdate*>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(window);
-        // A window the action did not close would hold the test for ever.
-        if (window->isVisible()) {
-            QTest::qFail("the update window stayed open", __FILE__, __LINE__);
-            window->done(kModalCancel);
-        }
-    });
-    poll->start();
-}
 
 void renameZeldaToAladdin(TCheatUpdate& window)
 {
@@ -103,7 +71,7 @@ struct Viewer {
         if (!QTest::qWaitForWindowExposed(&form))
             return false;
         form.SpeedButton2MouseDown(Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier);
-        onDisk = bytesOf(folder.databasePath()) + crlfLines({"-!-", "Doom", "IDDQD"});
+        onDisk = fileBytes(folder.databasePath()) + crlfLines({"-!-", "Doom", "IDDQD"});
         return form.Aggiorna->isVisible() && folder.write(onDisk);
     }
 };
@@ -176,7 +144,7 @@ void TestUpdateViewer::cancelLeavesTheMainWindowAsItWas()
     });
     viewer.form.Aggiorna->click();
 
-    QCOMPARE(bytesOf(viewer.folder.databasePath()), viewer.onDisk);
+    QCOMPARE(fileBytes(viewer.folder.databasePath()), viewer.onDisk);
     // No rebuild: the list and the count are those of start-up, not of the file now.
     QCOMPARE(titles(*viewer.form.ElencoCheats->entries()), (QStringList{"abc", "ABC", "Baldur", "Zelda"}));
     QCOMPARE(viewer.form.windowTitle(), QStringLiteral("Zindra (4 Gabole trovate)"));

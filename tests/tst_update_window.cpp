@@ -20,20 +20,14 @@
 #include "platform/SplitterBar.h"
 #include "support/CheatsFolder.h"
 #include "support/MessageBoxCatcher.h"
+#include "support/Entries.h"
+#include "support/ModalWindows.h"
 
 using zindra::LineList;
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
-
-QStringList titles(const EntryListModel& list)
-{
-    QStringList out;
-    for (int row = 0; row < list.rowCount(); ++row)
-        out << QString::fromStdString(list.entry(row).Title);
-    return out;
-}
 
 QStringList lines(const LineList& list)
 {
@@ -46,16 +40,6 @@ QStringList lines(const LineList& list)
 int rowOf(const EntryListModel& list, const QString& title)
 {
     return titles(list).indexOf(title);
-}
-
-// A window on screen and active, so that focus moves as it would for a user.
-bool showActive(TCheatUpdate& form, QSize size = {900, 600})
-{
-    form.setWindowState(Qt::WindowNoState);
-    form.resize(size);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    return QTest::qWaitForWindowActive(&form);
 }
 
 void select(TCheatUpdate& form, const QString& title)

@@ -1,0 +1,18 @@
+#pragma once
+// Driving windows that run their own event loop, and windows that must be
+// active for focus to move as it would for a user.
+#include <QSize>
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+class TCheatUpdate;
+
+// Run action on the window once it is up in its own event loop. A window the
+// action leaves open fails the test and is closed: it would otherwise hold the
+// test for ever.
+void whenFileDialogOpens(std::function<void(QFileDialog*)> action);
+void whenUpdateWindowOpens(std::function<void(TCheatUpdate*)> action);
+
+// Shows the window at an ordinary size and makes it the active one.
+bool showActive(QWidget& window, QSize size = {900, 600});
