@@ -8,6 +8,7 @@
 #include "database/CheatFile.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
+#include "support/Files.h"
 
 using namespace zindra;
 
@@ -21,13 +22,6 @@ QStringList allLines(const TextLines& lines)
     for (std::size_t k = 0; k < lines.count(); ++k)
         out << QString::fromUtf8(lines.line(k).data(), qsizetype(lines.line(k).size()));
     return out;
-}
-
-void writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
 }
 
 } // namespace
@@ -84,7 +78,7 @@ void TestCheatFile::emptyFileHasNoLines()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("cheats.dat");
-    writeBytes(path, "");
+    QVERIFY(writeBytes(path, ""));
     QCOMPARE(readCheatFile(path).count(), std::size_t(0));
 }
 
@@ -98,7 +92,7 @@ void TestCheatFile::bigFileReadWhole()
     for (int i = 0; i < count; ++i)
         bytes += "-!-\r\nGioco " + std::to_string(i) + "\r\n";
     bytes += "-!-\r\nPok\xE9mon\r\n";
-    writeBytes(path, bytes);
+    QVERIFY(writeBytes(path, bytesOf(bytes)));
 
     const TextLines lines = readCheatFile(path);
     QCOMPARE(lines.count(), std::size_t(2 * count + 2));
@@ -110,7 +104,7 @@ void TestCheatFile::keepsNulBytes()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("cheats.dat");
-    writeBytes(path, std::string("-!-\r\nA\0B\r\n\0\r\n", 13));
+    QVERIFY(writeBytes(path, QByteArray("-!-\r\nA\0B\r\n\0\r\n", 13)));
     const TextLines lines = readCheatFile(path);
     QCOMPARE(lines.count(), std::size_t(3));
     QCOMPARE(lines.line(1), std::string_view("A\0B", 3));
@@ -188,7 +182,7 @@ void TestCheatFile::cannotOpen()
     } else if (setup == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("cheats.dat"));
     } else if (setup == "unreadable") {
-        writeBytes(path, "-!-\r\nA\r\n");
+        QVERIFY(writeBytes(path, "-!-\r\nA\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
         // The folder stays open to everyone: only the file is out of reach.
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));

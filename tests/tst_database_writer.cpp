@@ -26,18 +26,6 @@ CheatEntry entry(std::initializer_list<std::string_view> lines)
     return e;
 }
 
-QByteArray bytesOf(const std::string& s)
-{
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // Runs `body` in a child process and returns its exit status (-1 if it did not exit).
 template <typename Body>
 int inChild(Body body)
@@ -161,7 +149,7 @@ void TestWriter::writesAndReplacesTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("cheats.dat");
-    writeBytes(path, QByteArray(100000, 'x')); // longer than what replaces it
+    QVERIFY(writeBytes(path, QByteArray(100000, 'x'))); // longer than what replaces it
 
     const std::vector<CheatEntry> entries{entry({"Caffè", "uno"}), entry({"Zelda"})};
     writeCheatFile(path, pointers(entries));
@@ -178,7 +166,7 @@ void TestWriter::refusedEntryLeavesTheOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("cheats.dat");
     const QByteArray old("-!-\r\nVecchio\r\n");
-    writeBytes(path, old);
+    QVERIFY(writeBytes(path, old));
     const std::vector<CheatEntry> entries{entry({"A", "a"}), entry({"B", "b -!- c"})};
     QVERIFY_THROWS_EXCEPTION(InvalidEntryError, writeCheatFile(path, pointers(entries)));
     QCOMPARE(fileBytes(path), old);
@@ -205,7 +193,7 @@ void TestWriter::cannotCreate()
     } else if (setup == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("cheats.dat"));
     } else {
-        writeBytes(path, old);
+        QVERIFY(writeBytes(path, old));
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555)));
     }
     const std::vector<CheatEntry> entries{entry({"Nuovo"})};
@@ -237,7 +225,7 @@ void TestWriter::failedWriteKeepsTheOldFile()
     QByteArray old;
     for (int i = 0; i < 1000; ++i)
         old += "-!-\r\nGioco " + QByteArray::number(i) + "\r\ntrucco\r\n";
-    writeBytes(path, old);
+    QVERIFY(writeBytes(path, old));
 
     std::vector<CheatEntry> entries;
     for (int i = 0; i < 20000; ++i)

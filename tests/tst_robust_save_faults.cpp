@@ -39,18 +39,6 @@ std::vector<CheatEntry> collection(int games, const std::string& tag)
     return entries;
 }
 
-QByteArray bytesOf(const std::string& s)
-{
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QStringList folderEntries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -312,7 +300,7 @@ void TestSaveFaults::diskFullAtAnyPoint()
     QByteArray old;
     for (int i = 0; old.size() < 4 * newBytes.size() + 1000; ++i)
         old += "-!-\r\nVecchio " + QByteArray::number(i) + "\r\n";
-    writeBytes(path, old);
+    QVERIFY(writeBytes(path, old));
 
     const qint64 room = roomLess == -1 ? 0 : roomLess == -2 ? 1 : roomLess == -3 ? newBytes.size() / 2
                                                                               : newBytes.size() - roomLess;
