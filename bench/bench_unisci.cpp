@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "MergeWorkload.h"
 #include "cheatpan.h"
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
@@ -17,10 +17,6 @@
 #include "platform/EntryListView.h"
 
 namespace {
-
-constexpr std::size_t kGames = 100'000;
-constexpr std::size_t kRecords = 20'000;
-constexpr std::size_t kTextLines = 6;
 
 QApplication& application()
 {
@@ -35,52 +31,19 @@ QApplication& application()
     return *app;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
-// cheats.dat with the 100,000 games in a folder of its own, and the new file.
+// cheats.dat with the games in a folder of its own, and the new file.
 struct Collection {
     QTemporaryDir dir;
     QString pane;
 
     Collection()
     {
-        static const char* const words[] = {"Legend", "Zelda", "Mario", "Kart", "Pokémon", "Final", "Fantasy",
-                                            "Street", "Fighter", "Città", "Ñandú", "Œuvre", "Señor", "Tomb",
-                                            "Raider", "Grand", "Theft", "Auto", "Doom", "Quake", "Half-Life"};
-        std::mt19937 random(20240601);
-        std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
-        std::vector<std::string> titles;
-        for (std::size_t i = 0; i < kGames + kRecords / 2; ++i)
-            titles.push_back(std::string(words[word(random)]) + " " + words[word(random)] + " "
-                             + words[word(random)] + " " + std::to_string(i));
-
-        std::vector<zindra::CheatEntry> games(kGames);
+        const zindra::bench::MergeWorkload w = zindra::bench::makeMergeWorkload();
         std::vector<const zindra::CheatEntry*> list;
-        for (std::size_t i = 0; i < kGames; ++i) {
-            games[i].Title = titles[i];
-            games[i].Lines.push_back(titles[i]);
-            for (std::size_t k = 0; k < kTextLines; ++k)
-                games[i].Lines.push_back("Premi SU, SU, GIU, GIU, SINISTRA, DESTRA per la vita infinita");
-            list.push_back(&games[i]);
-        }
+        for (const zindra::CheatEntry& game : w.games)
+            list.push_back(&game);
         zindra::writeCheatFile(zindra::databasePath(dir.path()), list);
-
-        std::string text;
-        std::uniform_int_distribution<std::size_t> anyKnown(0, kGames - 1);
-        for (std::size_t r = 0; r < kRecords; ++r) {
-            text += "-!-\n";
-            text += r % 2 ? upper(titles[anyKnown(random)]) : titles[kGames + r / 2];
-            text += '\n';
-            for (std::size_t k = 0; k < kTextLines; ++k)
-                text += k == 3 ? "\n" : "Nel menu principale tieni premuto L e R e scrivi il codice\n";
-        }
-        pane = QString::fromStdString(text);
+        pane = QString::fromStdString(w.pane);
     }
 };
 
@@ -97,7 +60,7 @@ void BM_Unisci(benchmark::State& state)
         // A fresh list, with one game selected and shown, stays out of the timing.
         state.PauseTiming();
         form.InitCheats();
-        form.ElencoNuoviCheats->selectRow(int(kGames / 2));
+        form.ElencoNuoviCheats->selectRow(int(zindra::bench::kMergeGames / 2));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
