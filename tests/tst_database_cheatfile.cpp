@@ -8,6 +8,7 @@
 #include "database/CheatFile.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 
 using namespace zindra;
@@ -159,15 +160,11 @@ static bool failsToOpen(const QString& path, const QString& message)
 // given up its rights.
 static bool failsToOpenWithoutRights(const QString& path, const QString& message)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        _exit(failsToOpen(path, message) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return inChild([&] {
+               if (!dropRights())
+                   return 2;
+               return failsToOpen(path, message) ? 0 : 1;
+           }).code == 0;
 }
 
 void TestCheatFile::cannotOpen()

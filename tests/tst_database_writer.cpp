@@ -10,6 +10,7 @@
 #include "database/CheatWriter.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Entries.h"
 
@@ -24,19 +25,6 @@ CheatEntry entry(std::initializer_list<std::string_view> lines)
     if (!e.Lines.empty())
         e.Title = std::string(e.Lines.front());
     return e;
-}
-
-// Runs `body` in a child process and returns its exit status (-1 if it did not exit).
-template <typename Body>
-int inChild(Body body)
-{
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Exit status of a child that wrote the file: 0 when it failed with exactly
@@ -203,10 +191,10 @@ void TestWriter::cannotCreate()
     // process that has given up its rights.
     const bool privileged = setup == "read-only" && geteuid() == 0;
     const int status = inChild([&] {
-        if (privileged && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (privileged && !dropRights())
             return 20;
         return expectFailure<FileCreateError>(path, entries, message.c_str());
-    });
+    }).code;
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
     QCOMPARE(status, 0);
     if (setup == "read-only") {
@@ -233,12 +221,10 @@ void TestWriter::failedWriteKeepsTheOldFile()
     QVERIFY(zindra::writtenForm(std::span<const CheatEntry>(entries)).size() > 4 * 65536);
 
     const int status = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{65536, 65536};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        if (!limitFileSize(65536))
             return 20;
         return expectFailure<StreamWriteError>(path, entries, "Stream write error");
-    });
+    }).code;
     QCOMPARE(status, 0);
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -22,6 +22,7 @@
 #include "database/Merge.h"
 #include "database/RecordScan.h"
 #include "database/TitleOrder.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Entries.h"
 
@@ -426,9 +427,7 @@ void TestProperties::sessionsSaveTheListOrNothing()
             fflush(nullptr);
             const pid_t child = fork();
             if (child == 0) {
-                std::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{room, room};
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                if (!limitFileSize(room))
                     _exit(20);
                 try {
                     writeCheatFile(path, rows);

@@ -21,6 +21,7 @@
 #include "database/CheatWriter.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Entries.h"
 
@@ -42,25 +43,6 @@ std::vector<CheatEntry> collection(int games, const std::string& tag)
 QStringList folderEntries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-struct ChildEnd {
-    bool exited = false;
-    int code = -1;
-    int signal = 0;
-};
-
-template <typename Body>
-ChildEnd inChild(Body body)
-{
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 // The steps of a save as the system sees them. The process is ended on
@@ -305,9 +287,7 @@ void TestSaveFaults::diskFullAtAnyPoint()
     const qint64 room = roomLess == -1 ? 0 : roomLess == -2 ? 1 : roomLess == -3 ? newBytes.size() / 2
                                                                               : newBytes.size() - roomLess;
     const ChildEnd end = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t(room), rlim_t(room)};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        if (!limitFileSize(rlim_t(room)))
             return 20;
         try {
             writeCheatFile(path, pointers(newList));
