@@ -7,7 +7,7 @@
 #include <QTextEdit>
 #include <string>
 
-#include "RenderEntry.h"
+#include "windows/RenderEntry.h"
 #include "platform/EntryClipboard.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QTextEdit>
 
 #include "CollectionGenerator.h"
-#include "RenderEntry.h"
-#include "cheats.h"
+#include "windows/RenderEntry.h"
+#include "windows/cheats.h"
 
 using namespace zindra;
 using namespace zindra::bench;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "MergeWorkload.h"
-#include "cheatpan.h"
+#include "windows/cheatpan.h"
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
-#include "platform/EntryListModel.h"
+#include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 
 namespace {

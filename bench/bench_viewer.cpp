@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "CollectionGenerator.h"
-#include "BuildProgress.h"
-#include "SplashForm.h"
-#include "cheats.h"
+#include "windows/BuildProgress.h"
+#include "windows/SplashForm.h"
+#include "windows/cheats.h"
 #include "database/CheatFile.h"
 #include "database/RecordScan.h"
-#include "platform/EntryListModel.h"
+#include "collection/EntryListModel.h"
 
 using namespace zindra;
 using namespace zindra::bench;

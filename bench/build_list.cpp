@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "SplashForm.h"
-#include "cheats.h"
+#include "windows/SplashForm.h"
+#include "windows/cheats.h"
 #include "platform/Application.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"

@@ -11,6 +11,7 @@
 #include "FuzzCheck.h"
 #include "database/CodePage.h"
 #include "database/RtfDocument.h"
+#include "database/Utf8.h"
 
 using namespace zindra;
 
@@ -19,7 +20,7 @@ namespace {
 bool isUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        if (!cp1252::nextUtf8(text, i))
+        if (!utf8::next(text, i))
             return false;
     }
     return true;

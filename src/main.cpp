@@ -5,8 +5,8 @@
 #include <exception>
 #include <memory>
 
-#include "SplashForm.h"
-#include "cheats.h"
+#include "windows/SplashForm.h"
+#include "windows/cheats.h"
 #include "platform/Application.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"

@@ -18,8 +18,9 @@ std::string fullPath(const QString& path)
     return QFileInfo(path).absoluteFilePath().toStdString();
 }
 
-// The whole file in one buffer, read in one go.
-std::string readAll(const QString& path)
+} // namespace
+
+std::string readFileBytes(const QString& path)
 {
     QFile file(path);
     // Qt refuses to open a directory for reading, so a folder in the file's
@@ -50,30 +51,13 @@ std::string readAll(const QString& path)
     return bytes;
 }
 
+namespace {
+
 // Plain text in the code page as UTF-8, in the same buffer.
 std::string plainText(std::string&& bytes)
 {
     cp1252::decodeInPlace(bytes);
     return std::move(bytes);
-}
-
-// One '\n' for each line end, whichever kind (CR LF, CR, LF) the text uses.
-std::string withLfLineEnds(std::string text)
-{
-    if (text.find('\r') == std::string::npos)
-        return text;
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            text[out++] = '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            text[out++] = text[i];
-        }
-    }
-    text.resize(out);
-    return text;
 }
 
 std::optional<std::string> richText(std::string_view bytes)
@@ -92,7 +76,7 @@ QString databasePath(const QString& executableDir)
 
 TextLines readCheatFile(const QString& path)
 {
-    std::string bytes = readAll(path);
+    std::string bytes = readFileBytes(path);
     if (std::optional<std::string> text = richText(bytes))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(plainText(std::move(bytes)));
@@ -103,14 +87,6 @@ TextLines linesFromContent(std::string_view bytes)
     if (std::optional<std::string> text = richText(bytes))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(cp1252::decode(bytes));
-}
-
-LoadedText loadText(const QString& path)
-{
-    std::string bytes = readAll(path);
-    if (std::optional<std::string> text = richText(bytes))
-        return {std::move(*text), true};
-    return {withLfLineEnds(plainText(std::move(bytes))), false};
 }
 
 } // namespace zindra

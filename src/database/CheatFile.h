@@ -21,12 +21,9 @@ TextLines readCheatFile(const QString& path);
 // code page, so content the RTF reader rejects always reads as plain text.
 TextLines linesFromContent(std::string_view bytes);
 
-// The decoded text of a file (UTF-8, paragraphs ended by '\n'), and whether it
-// was read as rich text. Used where the text is shown rather than scanned.
-struct LoadedText {
-    std::string text;
-    bool rich = false;
-};
-LoadedText loadText(const QString& path);
+// The whole content of a file, as its bytes: the one way the program reads a
+// file. Throws FileOpenError ("Cannot open file <full path>"), also for a
+// folder in the file's place, or LoadStreamError when reading stops part way.
+std::string readFileBytes(const QString& path);
 
 } // namespace zindra

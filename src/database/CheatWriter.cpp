@@ -3,25 +3,20 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "database/CodePage.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/RecordScan.h"
+#include "database/Utf8.h"
 
 namespace zindra {
 namespace {
 
-constexpr std::string_view kMarker = "-!-";
 constexpr std::string_view kLineEnd = "\r\n";
 
 // At most `chars` characters of a line, for a message that must stay short.
@@ -46,7 +41,7 @@ std::string excerpt(std::string_view text, std::size_t chars = 60)
 std::string describeCharacter(std::string_view line, std::size_t at)
 {
     std::size_t next = at;
-    const std::optional<char32_t> c = cp1252::nextUtf8(line, next);
+    const std::optional<char32_t> c = utf8::next(line, next);
     char code[32];
     if (!c) {
         std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(line[at]));
@@ -87,9 +82,6 @@ void put(char*& out, std::string_view bytes)
 }
 
 // Writes the entry's record at out, which has room for it and 16 bytes more.
-// Its text (each line followed by '\n') goes in one pass: each '\n' becomes
-// CR LF, each character its byte in the code page, and runs of plain ASCII,
-// most of the text, are copied 16 bytes at a time.
 void writeEntry(const CheatEntry& entry, char*& out)
 {
     put(out, kMarker);
@@ -105,44 +97,9 @@ void writeEntry(const CheatEntry& entry, char*& out)
     if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
         || std::size_t(std::count(text.begin(), text.end(), '\n')) != entry.Lines.size())
         checkLines(entry);
-
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-#if defined(__SSE2__)
-        if (i + 16 <= size) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const unsigned special
-                = unsigned(_mm_movemask_epi8(block))
-                  | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-            if (special == 0) {
-                i += 16;
-                out += 16;
-                continue;
-            }
-            const int plain = std::countr_zero(special);
-            i += std::size_t(plain);
-            out += plain;
-        }
-#endif
-        const auto byte = static_cast<unsigned char>(data[i]);
-        if (byte == '\n') {
-            put(out, kLineEnd);
-            ++i;
-        } else if (byte < 0x80) {
-            *out++ = char(byte);
-            ++i;
-        } else {
-            const std::size_t at = i;
-            const std::optional<char32_t> c = cp1252::nextUtf8(text, i);
-            const std::optional<unsigned char> encoded = c ? cp1252::fromUnicode(*c) : std::nullopt;
-            if (!encoded)
-                refuseCharacter(entry, text, at);
-            *out++ = char(*encoded);
-        }
-    }
+    const std::size_t refused = cp1252::encodeLines(text, out);
+    if (refused != std::string_view::npos)
+        refuseCharacter(entry, text, refused);
 }
 
 template <typename Range, typename Get>

@@ -1,8 +1,15 @@
 #include "database/CodePage.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "database/Utf8.h"
 
 namespace zindra::cp1252 {
 namespace {
@@ -91,43 +98,6 @@ std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
 
 } // namespace
 
-// Ill-formed: overlong forms, surrogates, code points past U+10FFFF, stray or
-// missing continuation bytes.
-std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& i) noexcept
-{
-    if (i >= s.size())
-        return std::nullopt;
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    int extra;
-    char32_t c;
-    char32_t min;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, c = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, c = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, c = lead & 0x07, min = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - i <= std::size_t(extra))
-        return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char cont = byte(i + k);
-        if ((cont & 0xC0) != 0x80)
-            return std::nullopt;
-        c = (c << 6) | (cont & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return std::nullopt;
-    i += extra + 1;
-    return c;
-}
-
 char32_t toUnicode(unsigned char byte) noexcept
 {
     return byte >= 0x80 && byte < 0xA0 ? char32_t(kHigh[byte - 0x80]) : char32_t(byte);
@@ -197,27 +167,70 @@ std::string decode(std::string_view bytes)
     return text;
 }
 
-std::size_t encode(std::string_view utf8, std::string& out)
+namespace {
+
+// Plain ASCII, most of any text, is copied 16 bytes at a time; the rest byte
+// by byte, each character as its byte in the code page, and with CrLf each
+// '\n' as CR LF. out has room for that and 16 bytes more.
+template <bool CrLf>
+std::size_t encodeInto(std::string_view utf8, char*& out)
 {
+    const char* const data = utf8.data();
+    const std::size_t size = utf8.size();
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        const std::size_t next = firstNonAscii(utf8.substr(i));
-        if (next == std::string_view::npos) {
-            out.append(utf8.substr(i));
-            return std::string_view::npos;
+    while (i < size) {
+#if defined(__SSE2__)
+        if (i + 16 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            unsigned special = unsigned(_mm_movemask_epi8(block));
+            if constexpr (CrLf)
+                special |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            if (special == 0) {
+                i += 16;
+                out += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(special);
+            i += std::size_t(plain);
+            out += plain;
         }
-        out.append(utf8.substr(i, next));
-        i += next;
-        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x80) {
+#endif
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (CrLf && byte == '\n') {
+            *out++ = '\r';
+            *out++ = '\n';
+            ++i;
+        } else if (byte < 0x80) {
+            *out++ = char(byte);
+            ++i;
+        } else {
             const std::size_t at = i;
-            const std::optional<char32_t> c = nextUtf8(utf8, i);
-            const std::optional<unsigned char> byte = c ? fromUnicode(*c) : std::nullopt;
-            if (!byte)
+            const std::optional<char32_t> c = utf8::next(utf8, i);
+            const std::optional<unsigned char> encoded = c ? fromUnicode(*c) : std::nullopt;
+            if (!encoded)
                 return at;
-            out.push_back(static_cast<char>(*byte));
+            *out++ = char(*encoded);
         }
     }
     return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t encode(std::string_view utf8, std::string& out)
+{
+    const std::size_t before = out.size();
+    out.resize(before + utf8.size() + 16);
+    char* end = out.data() + before;
+    const std::size_t failed = encodeInto<false>(utf8, end);
+    out.resize(std::size_t(end - out.data()));
+    return failed;
+}
+
+std::size_t encodeLines(std::string_view utf8, char*& out)
+{
+    return encodeInto<true>(utf8, out);
 }
 
 } // namespace zindra::cp1252

@@ -24,12 +24,12 @@ std::string decode(std::string_view bytes);
 // buffer when its capacity is enough. Saves a second copy of a big file.
 void decodeInPlace(std::string& text);
 // UTF-8 to bytes in the code page, appended to out. Returns the offset in
-// utf8 of the first character the code page cannot hold, or npos when all fit
-// (out is then complete).
+// utf8 of the first character the code page cannot hold (or of a byte that is
+// not UTF-8), or npos when all fit (out is then complete).
 std::size_t encode(std::string_view utf8, std::string& out);
-
-// One character of strict UTF-8 at utf8[i], moving i past it; nothing (and i
-// unchanged) for an ill-formed sequence.
-std::optional<char32_t> nextUtf8(std::string_view utf8, std::size_t& i) noexcept;
+// The same for lines each ended by '\n', which becomes CR LF, written at out,
+// which has room for utf8.size() bytes, one more for each '\n', and 16 more.
+// out moves past what was written.
+std::size_t encodeLines(std::string_view utf8, char*& out);
 
 } // namespace zindra::cp1252

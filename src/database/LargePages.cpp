@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 
-// The C library's defaults for the settings reserveHeap changes for a moment.
+// The C library's defaults for the settings reserveHeapChangingMallocSettings changes for a moment.
 constexpr int kDefaultMmapMax = 65536;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,7 +37,7 @@ void adviseLargePages(const void* data, std::size_t bytes) noexcept
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void reserveHeap(std::size_t bytes) noexcept
+void reserveHeapChangingMallocSettings(std::size_t bytes) noexcept
 {
     if (!kOwnHeap || bytes < 4 * kLargePage)
         return;

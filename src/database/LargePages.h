@@ -1,8 +1,7 @@
 #pragma once
 // Fresh memory is paid for page by page: the first touch of every 4 KB page
-// is a page fault. On the virtual machines we run on a fault costs about
-// 25 microseconds, so filling 50 MB of new memory costs over 300 ms in faults
-// alone; backed by large (2 MB) pages the same memory costs some 40 times less.
+// is a page fault, and a big buffer takes tens of thousands of them. Backed
+// by large (2 MB) pages it takes a few hundred (bench/README.md has figures).
 // These calls only give advice: where the system does not take it, nothing
 // changes but the speed.
 #include <cstddef>
@@ -22,6 +21,6 @@ void adviseLargePages(Container& container) noexcept
 // Makes room in the heap for about `bytes` of small allocations, backed by
 // large pages, and keeps it when they are freed so that the next build reuses
 // it. For builds that make many small objects (entries, list items).
-void reserveHeap(std::size_t bytes) noexcept;
+void reserveHeapChangingMallocSettings(std::size_t bytes) noexcept;
 
 } // namespace zindra

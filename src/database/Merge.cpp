@@ -7,44 +7,31 @@
 #include <unordered_map>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "database/RecordScan.h"
+#include "database/Utf8.h"
 
 namespace zindra {
 
 namespace {
 
-constexpr std::string_view kMarker = "-!-";
-
 bool isMarker(std::string_view line) noexcept { return line == kMarker; }
 
-void appendUtf8(std::string& out, UChar32 c)
-{
-    char buffer[U8_MAX_LENGTH];
-    std::size_t length = 0;
-    U8_APPEND_UNSAFE(buffer, length, c);
-    out.append(buffer, length);
-}
-
 // Simple case folding, one character for one; bytes that are not UTF-8 stay.
-void appendFolded(std::string& folded, std::string_view utf8)
+void appendFolded(std::string& folded, std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const std::size_t length = utf8.size();
     std::size_t i = 0;
-    while (i < length) {
-        const std::uint8_t byte = bytes[i];
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             folded.push_back(char(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
             ++i;
             continue;
         }
-        const std::size_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            folded.append(utf8.substr(start, i - start));
+        if (const std::optional<char32_t> c = utf8::next(text, i))
+            utf8::append(folded, char32_t(u_foldCase(UChar32(*c), U_FOLD_CASE_DEFAULT)));
         else
-            appendUtf8(folded, u_foldCase(c, U_FOLD_CASE_DEFAULT));
+            folded.push_back(text[i++]);
     }
 }
 

@@ -7,8 +7,6 @@
 namespace zindra {
 namespace {
 
-constexpr std::string_view kMarker = "-!-";
-
 // The entry of the record whose title is line `title`, with the body lines up
 // to (not including) line `bodyEnd`. Its lines share the document's text.
 CheatEntry makeEntry(const TextLines& lines, std::size_t title, std::size_t bodyEnd)
@@ -46,7 +44,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
     };
 
     // The entries' titles, and the list's items that take the entries next.
-    reserveHeap(markers.size() * 512);
+    reserveHeapChangingMallocSettings(markers.size() * 512);
     std::vector<CheatEntry> entries;
     entries.reserve(markers.size());
     adviseLargePages(entries);

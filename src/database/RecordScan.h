@@ -4,12 +4,16 @@
 // marker line are its body.
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "database/CheatEntry.h"
 #include "database/TextLines.h"
 
 namespace zindra {
+
+// The marker: a line holding it begins a record; the writer writes it bare.
+inline constexpr std::string_view kMarker = "-!-";
 
 // Reports each line number the search examines: the lines before the first
 // marker line, then each further marker line. Body lines are not reported.

@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include "database/CodePage.h"
+#include "database/Utf8.h"
 
 namespace zindra::rtf::detail {
 
@@ -36,10 +37,7 @@ int codePageOfCharset(int charset) noexcept {
 void appendCodePoint(std::string& out, char32_t c) {
     if ((c < 0x20 && c != '\t') || c == 0x7F) return;
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    char buffer[4];
-    std::int32_t length = 0;
-    U8_APPEND_UNSAFE(buffer, length, static_cast<UChar32>(c));
-    out.append(buffer, static_cast<std::size_t>(length));
+    utf8::append(out, c);
 }
 
 ByteDecoder::~ByteDecoder() {

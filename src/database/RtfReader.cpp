@@ -25,8 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <sys/mman.h>
-
+#include "database/LargePages.h"
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
@@ -90,17 +89,6 @@ std::string_view trimSpaces(std::string_view s) {
 }
 
 bool toggleOn(const Token& token) { return !token.hasParam || token.param != 0; }
-
-// The text of a big document fills a big buffer page by page; with large
-// pages that costs a few hundred page faults instead of tens of thousands.
-// Only advice: ignored where the system does not take it.
-void adviseLargePages(std::string& buffer) {
-    constexpr std::uintptr_t kLargePage = 2u << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const auto begin = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (start + buffer.capacity()) & ~(kLargePage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 // Formatted: whether to build paragraphs of runs, or only the text.
 template <bool Formatted>

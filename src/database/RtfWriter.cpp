@@ -9,9 +9,9 @@
 #include <vector>
 
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include "database/CodePage.h"
+#include "database/Utf8.h"
 
 namespace zindra::rtf {
 namespace {
@@ -35,12 +35,11 @@ void appendHexByte(std::string& out, unsigned char byte) {
 // Text as RTF: ASCII as it is, other characters of code page 1252 as \'hh,
 // the rest as \uN with '?' for readers that know no Unicode. A tab becomes
 // \tab and a line feed \line; other control characters are dropped.
-void appendEscaped(std::string& out, std::string_view utf8, bool inFontTable = false) {
-    const auto length = static_cast<std::int32_t>(utf8.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(utf8.data(), i, length, c);
-        if (c < 0) c = 0xFFFD;
+void appendEscaped(std::string& out, std::string_view text, bool inFontTable = false) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::optional<char32_t> next = utf8::next(text, i);
+        if (!next) ++i;
+        const char32_t c = next.value_or(0xFFFD);
         switch (c) {
         case '\\': out += "\\\\"; continue;
         case '{': out += "\\{"; continue;

@@ -25,8 +25,6 @@ public:
     // The numbers of the lines that contain `needle` (which holds no line end),
     // ascending. One search through the whole text instead of one per line.
     std::vector<std::size_t> linesContaining(std::string_view needle) const;
-    // The size of the whole text, line ends included.
-    std::size_t textSize() const noexcept { return lines_ ? lines_->text.size() : 0; }
     // Lines first .. first + count - 1, which must exist, as an entry's lines
     // that share this text: nothing is copied until the entry is changed.
     LineList share(std::size_t first, std::size_t count) const;

@@ -63,7 +63,7 @@ TitleOrder::TitleOrder(const std::string& icuLocale) : impl_(std::make_unique<Im
     UErrorCode status = U_ZERO_ERROR;
     impl_->collator = ucol_open(icuLocale.c_str(), &status);
     if (U_FAILURE(status))
-        throw std::runtime_error(std::string("No collation for locale \"") + icuLocale + "\": " + u_errorName(status));
+        throw std::runtime_error(std::string("Nessun ordinamento alfabetico per la lingua \"") + icuLocale + "\": " + u_errorName(status));
     // Tertiary strength, ICU's default: letters first, then accents, then
     // case (lower case first) only between otherwise equal titles.
     ucol_setStrength(impl_->collator, UCOL_TERTIARY);

@@ -22,7 +22,6 @@ public:
     std::string sortKey(std::string_view utf8Title) const;
     // <0, 0, >0
     int compare(std::string_view a, std::string_view b) const;
-    bool less(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
 
     // The one order the program uses.
     static const TitleOrder& instance();

@@ -6,7 +6,7 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "platform/EntryListModel.h"
+#include "collection/EntryListModel.h"
 
 EntryListView::EntryListView(QWidget* parent) : QTreeView(parent), entries_(new EntryListModel(this))
 {

@@ -30,7 +30,6 @@ public:
     void setColumnWidth(int width) { QTreeView::setColumnWidth(0, width); }
 
     // Hover selection is on unless switched off (the update window's list has none).
-    bool hoverSelection() const { return hoverSelection_; }
     void setHoverSelection(bool on);
 
 signals:

@@ -40,7 +40,7 @@ FailureReport describeFailure(std::exception_ptr failure)
         return {typeName(typeid(e)), QString::fromUtf8(e.what()), nullptr};
     } catch (...) {
         const std::type_info* type = abi::__cxa_current_exception_type();
-        return {type ? typeName(*type) : QStringLiteral("unknown"), QStringLiteral("Unknown exception"), nullptr};
+        return {type ? typeName(*type) : QStringLiteral("unknown"), QStringLiteral("Errore sconosciuto"), nullptr};
     }
 }
 

@@ -23,11 +23,11 @@ void printDocument(const QTextDocument& document, QPrinter& printer, const QStri
     printer.setDocName(jobName);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw PrinterError("Printing failed");
+        throw PrinterError("Stampa non riuscita");
     const int pages = copy->pageCount();
     for (int index = 0; index < pages; ++index) {
         if (index > 0 && !printer.newPage())
-            throw PrinterError("Printing failed");
+            throw PrinterError("Stampa non riuscita");
         const QRectF area(QPointF(0, index * page.height()), page);
         painter.save();
         painter.translate(0, -area.top());
@@ -42,5 +42,5 @@ void printDocument(const QTextDocument& document, QPrinter& printer, const QStri
         painter.restore();
     }
     if (!painter.end())
-        throw PrinterError("Printing failed");
+        throw PrinterError("Stampa non riuscita");
 }

@@ -16,8 +16,8 @@ SplitterBar::SplitterBar(QWidget* control, QWidget* parent) : QFrame(parent), co
 int SplitterBar::boundedWidth(int wanted) const
 {
     const int left = control_ ? control_->x() : 0;
-    const int most = parentWidget()->width() - left - width() - minimumSize_;
-    return std::max(minimumSize_, std::min(wanted, most));
+    const int most = parentWidget()->width() - left - width() - kMinimumPaneSize;
+    return std::max(kMinimumPaneSize, std::min(wanted, most));
 }
 
 int SplitterBar::widthAt(const QPoint& globalPos) const

@@ -2,8 +2,7 @@
 // A vertical bar between a control on its left and the rest of the window.
 // Dragging it with the left button shows a line where the bar would go;
 // on release the owner is told the control's new width, bounded so that the
-// control and what lies right of the bar both keep the minimum pane size
-// (30 pixels unless set). Escape during the drag cancels it. Every drag ends
+// control and what lies right of the bar both keep 30 pixels. Escape during the drag cancels it. Every drag ends
 // with dragFinished, a cancelled one too.
 #include <QFrame>
 #include <QPointer>
@@ -15,7 +14,6 @@ class SplitterBar : public QFrame {
 public:
     SplitterBar(QWidget* control, QWidget* parent);
 
-    void setMinimumPaneSize(int pixels) { minimumSize_ = pixels; }
     // The width the control may take when wanted is asked for, given the
     // parent's present width.
     int boundedWidth(int wanted) const;
@@ -37,7 +35,7 @@ private:
 
     QPointer<QWidget> control_;
     QRubberBand* line_ = nullptr;
-    int minimumSize_ = 30;
+    static constexpr int kMinimumPaneSize = 30;
     int grabOffset_ = 0;
     bool dragging_ = false;
 };

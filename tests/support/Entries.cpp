@@ -1,6 +1,6 @@
 #include "support/Entries.h"
 
-#include "platform/EntryListModel.h"
+#include "collection/EntryListModel.h"
 
 std::vector<const zindra::CheatEntry*> pointers(const std::vector<zindra::CheatEntry>& entries)
 {

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "cheatpan.h"
+#include "windows/cheatpan.h"
 
 namespace {
 

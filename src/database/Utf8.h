@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8, the text of every entry in memory: one decoder and one encoder of
+// single characters for the whole program, both ICU's.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zindra::utf8 {
+
+// The character at text[i], moving i past it; nothing, and i unchanged, for
+// an ill-formed sequence (overlong forms, surrogates, code points past
+// U+10FFFF, stray or missing continuation bytes).
+std::optional<char32_t> next(std::string_view text, std::size_t& i) noexcept;
+
+// Appends the UTF-8 form of c, a Unicode scalar value.
+void append(std::string& out, char32_t c);
+
+} // namespace zindra::utf8

@@ -1,0 +1,32 @@
+#pragma once
+// A pane's text and the database's records, both ways: a pane's paragraphs as
+// an entry's lines, a new cheats file put into a pane with its formats, and a
+// pane's paragraphs with their formats as RTF paragraphs for the clipboard.
+#include <QString>
+#include <vector>
+
+#include "database/LineList.h"
+#include "database/RtfDocument.h"
+
+class QTextDocument;
+
+// The lines of a pane: its paragraphs, never the pieces the pane wraps them
+// into; a line break inside a paragraph ends a line too, and the empty piece
+// after a final break is no line. An empty pane gives one empty line, so an
+// entry always keeps its title line.
+zindra::LineList paneParagraphs(const QTextDocument& document);
+
+// The pane's paragraphs as the merge reads them: the raw text keeps
+// non-breaking spaces, which the plain text would turn into spaces.
+std::string paneRawText(const QTextDocument& document);
+
+// Puts a new cheats file into a pane's document, replacing what it held: rich
+// text with its faces, sizes, styles and colours, or, for any content that is
+// not rich text, plain text in the code page. Throws FileOpenError ("Cannot
+// open file <full path>", also for a name that does not exist) or
+// LoadStreamError, and then leaves the document as it was.
+void loadNewCheatsFile(const QString& path, QTextDocument& document);
+
+// The document's lines with their character formats, for our RTF writer: one
+// paragraph per line; the empty paragraph after a final line break is no line.
+std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document);

@@ -1,0 +1,112 @@
+#pragma once
+// The update window: its own list of games built from cheats.dat, the upper
+// pane where one entry is shown and edited, the lower pane that holds a new
+// cheats file, and the tool bar that opens a file, edits, and ends the window
+// either writing the whole list back (Ok) or writing nothing (Cancel).
+#include <QDialog>
+#include <QString>
+#include <initializer_list>
+#include <string_view>
+
+#include "database/LineList.h"
+
+class EntryListView;
+class FlatSpeedButton;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QSplitter;
+class QSplitterHandle;
+class QTextDocument;
+class QTextEdit;
+class SplitterBar;
+class TSplash;
+
+// The window's modal results, as the main window reads them.
+inline constexpr int kModalOk = QDialog::Accepted; // 1
+inline constexpr int kModalCancel = 2;
+
+// InfoPanel's width: the window's outer width less the buttons beside it and
+// 16 pixels; never below 0, however narrow the window.
+int infoPanelWidth(int windowWidth, std::initializer_list<int> buttonWidths);
+
+// Whether a key press in the upper pane commits the edit: Enter (either key)
+// with exactly Ctrl held, neither Shift nor Alt nor Meta.
+bool isCommitKey(int key, Qt::KeyboardModifiers modifiers);
+
+// The entry's new lines for a commit of the upper pane. Throws
+// InvalidEntryError when a line after the first holds "-!-": saved, that line
+// would start another game.
+zindra::LineList commitLines(const QTextDocument& document);
+
+// "Aggiornamento Gabole (<full path>)"
+QString newFileCaption(const QString& path);
+
+class TCheatUpdate : public QDialog {
+    Q_OBJECT
+public:
+    // dataDir: the folder of cheats.dat. splash: the window that shows the
+    // build's progress (none in some tests). The list is built here.
+    TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent = nullptr);
+    ~TCheatUpdate() override;
+
+    // Builds the list from cheats.dat, check boxes off at the end. Fails,
+    // leaving the list as it was, when the file cannot be read.
+    void InitCheats();
+    // Appends line to lines unless both the list's last line and line are
+    // empty: the rule by which the merge puts every line into an entry.
+    static void AggiungiLinea(zindra::LineList& lines, std::string_view line);
+
+    // Handlers.
+    void FormCreate();
+    void FormResize();
+    void Splitter1Moved();
+    void ElencoNuoviCheatsClick();
+    void ElencoNuoviCheatsChange(int row);
+    void SpeedButton1Click();
+    void UnisciClick();
+    void SpeedButton4Click();
+    // Returns whether the key was the commit key (and so is not typed).
+    bool TestoGabolaAttualeKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void SpeedButton3Click();
+    void SpeedButton2Click();
+
+    // Components.
+    QFrame* ToolBar1;
+    FlatSpeedButton* SpeedButton1; // "Apri"
+    FlatSpeedButton* Unisci;
+    FlatSpeedButton* SpeedButton4; // "Modifica"
+    QLabel* InfoPanel;
+    FlatSpeedButton* SpeedButton2; // "Cancel"
+    FlatSpeedButton* SpeedButton3; // "Ok"
+    EntryListView* ElencoNuoviCheats;
+    SplitterBar* Splitter1;
+    QSplitter* Panel1; // the two panes, one above the other
+    QTextEdit* TestoGabolaAttuale;
+    QSplitterHandle* Splitter2;
+    QTextEdit* TestoNuovoFile;
+    QFileDialog* OpenDialog1;
+
+public slots:
+    // Closing through the frame ends with the Cancel result, as Cancel does.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createComponents();
+    void connectHandlers();
+    void layOut();
+    void layOutToolBar();
+    void commitEdit();
+
+    QString dataDir_;
+    TSplash* splash_;
+    int listWidth_ = 161;
+    // Set while cheats.dat exists but this window could not read it: saving
+    // would then replace the collection with an empty or partial list.
+    bool databaseUnread_ = false;
+};

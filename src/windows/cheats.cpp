@@ -1,0 +1,387 @@
+#include "windows/cheats.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolTip>
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "windows/BuildProgress.h"
+#include "windows/RenderEntry.h"
+#include "windows/SplashForm.h"
+#include "windows/cheatpan.h"
+#include "database/CheatFile.h"
+#include "database/RecordScan.h"
+#include "collection/EntryListModel.h"
+#include "platform/EntryClipboard.h"
+#include "platform/EntryListView.h"
+#include "platform/ErrorReport.h"
+#include "platform/EventHook.h"
+#include "platform/FlatSpeedButton.h"
+#include "platform/PictureBox.h"
+#include "platform/PrintDocument.h"
+#include "platform/PrinterChoice.h"
+#include "platform/SplitterBar.h"
+#include "platform/WindowFreeze.h"
+
+namespace {
+
+constexpr int kPanelHeight = 39;
+constexpr int kSplitterWidth = 3;
+
+QImage asset(const char* name)
+{
+    return QImage(QStringLiteral(":/assets/images/") + QLatin1String(name));
+}
+
+} // namespace
+
+QString countCaption(std::size_t count)
+{
+    return QStringLiteral("Zindra (%1 Gabole trovate)").arg(count);
+}
+
+std::vector<int> bannerTilePositions(int stripWidth)
+{
+    std::vector<int> positions;
+    int x = 0;
+    do {
+        positions.push_back(x);
+        x += kBannerTileWidth;
+    } while (x <= stripWidth);
+    return positions;
+}
+
+void paintBannerTiles(QImage& surface, const QImage& tile, int stripWidth)
+{
+    if (tile.isNull())
+        return;
+    QPainter painter(&surface);
+    for (int x : bannerTilePositions(stripWidth))
+        painter.drawImage(x, 0, tile);
+}
+
+int listFontPointSize(int listHeight)
+{
+    return listHeight / 20;
+}
+
+int exitButtonLeft(int panelWidth, int buttonWidth)
+{
+    return panelWidth - buttonWidth - kExitButtonMargin;
+}
+
+bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    return button == Qt::MiddleButton && modifiers.testFlag(Qt::ShiftModifier)
+        && modifiers.testFlag(Qt::AltModifier);
+}
+
+TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent)
+    : QWidget(parent)
+    , PrintDialog1(std::make_unique<PrinterChoice>())
+    , dataDir_(dataDir)
+{
+    setWindowTitle(QStringLiteral("Zindra"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    createComponents();
+    connectHandlers();
+
+    // The designed size, centred; the window is shown maximised.
+    resize(779, 512);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    layOut();
+    guarded([this] { FormCreate(); });
+}
+
+TCheatsForm::~TCheatsForm()
+{
+    // Children go in the order they were made, the buttons before the list:
+    // the list's focus leaving as it goes must reach no handler.
+    disconnect(ElencoCheats, nullptr, this, nullptr);
+    for (QObject* watched : {static_cast<QObject*>(ElencoCheats), static_cast<QObject*>(TestoCheat),
+                             static_cast<QObject*>(Image1)})
+        EventHook::removeAll(watched);
+}
+
+void TCheatsForm::createComponents()
+{
+    Panel3 = new QFrame(this);
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel3->setLineWidth(1);
+    Panel3->setFocusPolicy(Qt::TabFocus);
+    // The strip keeps the system's panel colour, not the window's black.
+    QPalette panel = Panel3->palette();
+    panel.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Window));
+    Panel3->setPalette(panel);
+    Panel3->setAutoFillBackground(true);
+
+    // Made first, so that the buttons lie on top of the banner.
+    Image1 = new PictureBox(Panel3);
+
+    SpeedButton1 = new FlatSpeedButton(Panel3);
+    SpeedButton1->setGeometry(6, 9, 80, 22);
+    SpeedButton1->setText(QStringLiteral("Stampa"));
+    SpeedButton1->setToolTip(QStringLiteral("Stampa la gabola"));
+    SpeedButton1->setGlyph(asset("print.bmp"), 2);
+    SpeedButton1->setEnabled(false);
+
+    ClipCopy = new FlatSpeedButton(Panel3);
+    ClipCopy->setGeometry(86, 9, 80, 22);
+    ClipCopy->setText(QStringLiteral("Copia"));
+    ClipCopy->setToolTip(QStringLiteral("Copia la gabola negli Appunti"));
+    ClipCopy->setGlyph(asset("copy.bmp"), 2);
+    ClipCopy->setEnabled(false);
+
+    Aggiorna = new FlatSpeedButton(Panel3);
+    Aggiorna->setGeometry(166, 9, 80, 22);
+    Aggiorna->setText(QStringLiteral("Aggiorna"));
+    Aggiorna->setGlyph(asset("update.bmp"), 2);
+    Aggiorna->hide();
+
+    SpeedButton2 = new FlatSpeedButton(Panel3);
+    SpeedButton2->setGeometry(696, 3, 78, 33);
+    SpeedButton2->setToolTip(QStringLiteral("Esci dal programma"));
+    SpeedButton2->setGlyph(asset("exit.bmp"), 1);
+
+    ElencoCheats = new EntryListView(this);
+    QPalette list = ElencoCheats->palette();
+    list.setColor(QPalette::Base, Qt::black);
+    list.setColor(QPalette::Window, Qt::black);
+    list.setColor(QPalette::Text, QColor(128, 255, 0));
+    ElencoCheats->setPalette(list);
+    ElencoCheats->setFont(QFont(QStringLiteral("Arial"), 10));
+    ElencoCheats->setColumnWidth(150);
+
+    Splitter1 = new SplitterBar(ElencoCheats, this);
+
+    // The background picture first, the entry pane over it.
+    Image7 = new PictureBox(this);
+    Image7->setStretch(true);
+    Image7->setPicture(asset("background.bmp"));
+
+    TestoCheat = new QTextEdit(this);
+    TestoCheat->setReadOnly(true);
+    TestoCheat->setFont(QFont(QStringLiteral("Arial"), 72, QFont::Bold));
+    QPalette pane = TestoCheat->palette();
+    pane.setColor(QPalette::Base, Qt::black);
+    pane.setColor(QPalette::Text, Qt::cyan);
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pane.setColor(QPalette::Inactive, role, pane.color(QPalette::Active, role));
+    TestoCheat->setPalette(pane);
+    TestoCheat->setTextColor(Qt::cyan);
+    TestoCheat->hide();
+
+    Image2 = new PictureBox(this);
+    Image2->setGeometry(544, 96, 198, 36);
+    Image2->setPicture(asset("banner.bmp"));
+    Image2->hide();
+
+    setTabOrder(Panel3, TestoCheat);
+    setTabOrder(TestoCheat, ElencoCheats);
+    Panel3->setFocus();
+}
+
+void TCheatsForm::connectHandlers()
+{
+    connect(SpeedButton2, &FlatSpeedButton::mouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+                guarded([&] { SpeedButton2MouseDown(button, modifiers); });
+            });
+    connect(Splitter1, &SplitterBar::resizeRequested, this, [this](int width) {
+        listWidth_ = width;
+        layOut();
+    });
+    connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
+
+    connect(ElencoCheats, &EntryListView::listClicked, this, [this] { guarded([this] { ElencoCheatsClick(); }); });
+    connect(ElencoCheats, &EntryListView::itemStateChanged, this,
+            [this](int row) { guarded([this, row] { ElencoCheatsChange(row); }); });
+    // A build leaves nothing selected without a change of any item's state.
+    connect(ElencoCheats, &EntryListView::itemsReset, this, [this] { guarded([this] { ElencoCheatsExit(); }); });
+    EventHook::install(ElencoCheats, QEvent::FocusOut, [this](QEvent*) { guarded([this] { ElencoCheatsExit(); }); });
+    EventHook::install(TestoCheat, QEvent::FocusIn, [this](QEvent*) { guarded([this] { TestoCheatEnter(); }); });
+    EventHook::install(Image1, QEvent::MouseButtonRelease, [this](QEvent* event) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && Image1->rect().contains(mouse->position().toPoint()))
+            guarded([this] { Image1Click(); });
+    });
+    connect(SpeedButton1, &FlatSpeedButton::clicked, this, [this] { guarded([this] { PrintClick(); }); });
+    connect(ClipCopy, &FlatSpeedButton::clicked, this, [this] { guarded([this] { ClipCopyClick(); }); });
+    connect(Aggiorna, &QToolButton::clicked, this, [this] { guarded([this] { AggiornaClick(); }); });
+}
+
+void TCheatsForm::layOut()
+{
+    // The strip across the top, then the list and the splitter from the left,
+    // and the content area takes the rest.
+    const int w = width();
+    const int below = std::max(0, height() - kPanelHeight);
+    Panel3->setGeometry(0, 0, w, kPanelHeight);
+    Image1->setGeometry(Panel3->contentsRect());
+    ElencoCheats->setGeometry(0, kPanelHeight, listWidth_, below);
+    Splitter1->setGeometry(listWidth_, kPanelHeight, kSplitterWidth, below);
+    const QRect content(listWidth_ + kSplitterWidth, kPanelHeight,
+                        std::max(0, w - listWidth_ - kSplitterWidth), below);
+    Image7->setGeometry(content);
+    TestoCheat->setGeometry(content);
+}
+
+void TCheatsForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+    guarded([this] { FormResize(); });
+}
+
+void TCheatsForm::paintEvent(QPaintEvent*)
+{
+    guarded([this] { FormPaint(); });
+}
+
+void TCheatsForm::FormCreate()
+{
+    ElencoCheats->setColumnWidth(ElencoCheats->width() - 4);
+    QFont font = ElencoCheats->font();
+    font.setPointSize(std::max(1, listFontPointSize(ElencoCheats->height())));
+    ElencoCheats->setFont(font);
+}
+
+void TCheatsForm::FormResize()
+{
+    placeExitButton();
+}
+
+void TCheatsForm::Splitter1Moved()
+{
+    ElencoCheats->setColumnWidth(ElencoCheats->width() - 4);
+}
+
+void TCheatsForm::FormPaint()
+{
+    QImage& surface = Image1->canvas();
+    const QImage& tile = Image2->picture();
+    paintBannerTiles(surface, tile, Panel3->width());
+    // The same tiles on the same surface leave the banner as it was; only a
+    // new surface, tile or width needs the banner drawn again on screen.
+    const BannerState now{surface.size(), tile.cacheKey(), Panel3->width()};
+    if (now != banner_) {
+        banner_ = now;
+        Image1->update();
+    }
+}
+
+void TCheatsForm::SpeedButton2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (exitGestureRevealsUpdate(button, modifiers))
+        Aggiorna->show();
+    else
+        close();
+}
+
+void TCheatsForm::placeExitButton()
+{
+    SpeedButton2->move(exitButtonLeft(Panel3->width(), SpeedButton2->width()), SpeedButton2->y());
+}
+
+void TCheatsForm::InitCheats()
+{
+    // Reading fails before anything is touched: list and caption stay.
+    const zindra::TextLines TestoGabole = zindra::readCheatFile(zindra::databasePath(dataDir_));
+    const long long lastLine = static_cast<long long>(TestoGabole.count()) - 1;
+    std::size_t count = 0;
+    {
+        BuildProgress progress(splash_, lastLine);
+        EntryListModel& list = *ElencoCheats->entries();
+        list.clear();
+        progress.drawCompletely();
+        std::vector<zindra::CheatEntry> entries = zindra::scanRecords(TestoGabole, progress.reporter());
+        count = entries.size();
+        // One sort for the whole list.
+        list.setEntries(std::move(entries));
+    }
+    setWindowTitle(countCaption(count));
+    placeExitButton();
+}
+
+void TCheatsForm::ElencoCheatsClick()
+{
+    enablePrintAndCopyBySelection();
+    const int row = ElencoCheats->selectedRow();
+    if (row < 0)
+        return;
+    // Shown before the freeze, so that the pane covers the picture at once.
+    if (TestoCheat->isHidden())
+        TestoCheat->show();
+    RenderEntry(TestoCheat, ElencoCheats->entries()->entry(row).Lines, EntryStyle::viewer());
+}
+
+void TCheatsForm::ElencoCheatsChange(int row)
+{
+    QToolTip::hideText();
+    // The item that changed, which may be the one that lost the selection.
+    if (row >= 0 && row < ElencoCheats->entries()->rowCount())
+        ElencoCheats->setToolTip(QString::fromStdString(ElencoCheats->entries()->entry(row).Title));
+    ElencoCheatsClick();
+}
+
+void TCheatsForm::ElencoCheatsExit()
+{
+    enablePrintAndCopyBySelection();
+}
+
+void TCheatsForm::enablePrintAndCopyBySelection()
+{
+    const bool selected = ElencoCheats->selectedRow() >= 0;
+    SpeedButton1->setEnabled(selected);
+    ClipCopy->setEnabled(selected);
+}
+
+void TCheatsForm::TestoCheatEnter()
+{
+    ElencoCheats->setFocus();
+}
+
+void TCheatsForm::Image1Click()
+{
+    if (TestoCheat->isHidden())
+        return;
+    TestoCheat->hide();
+    ElencoCheats->selectRow(-1);
+}
+
+void TCheatsForm::PrintClick()
+{
+    if (QPrinter* printer = PrintDialog1->choose(this))
+        printDocument(*TestoCheat->document(), *printer, QStringLiteral("Zindralia"));
+}
+
+void TCheatsForm::ClipCopyClick()
+{
+    copyWholeText(TestoCheat);
+}
+
+void TCheatsForm::AggiornaClick()
+{
+    // A fresh window each time, reading the file as it is now; released on
+    // the way out, whatever happens.
+    const auto CheatUpdate = std::make_unique<TCheatUpdate>(dataDir_, splash_, this);
+    if (CheatUpdate->exec() != kModalOk)
+        return;
+    // Only the rebuilt list is painted; a failed rebuild leaves the old one.
+    WindowFreeze freeze(this);
+    InitCheats();
+}

@@ -1,0 +1,202 @@
+// Finding and reading a cheats file into lines.
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "database/CheatFile.h"
+#include "database/Errors.h"
+#include "database/RecordScan.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+
+using namespace zindra;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/db/");
+
+QStringList allLines(const TextLines& lines)
+{
+    QStringList out;
+    for (std::size_t k = 0; k < lines.count(); ++k)
+        out << QString::fromUtf8(lines.line(k).data(), qsizetype(lines.line(k).size()));
+    return out;
+}
+
+} // namespace
+
+class TestCheatFile : public QObject {
+    Q_OBJECT
+private slots:
+    void databasePathIsBesideTheExecutable();
+    void readsPlainTextInTheCodePage();
+    void readsRecordsOfAFile();
+    void emptyFileHasNoLines();
+    void bigFileReadWhole();
+    void keepsNulBytes();
+    void contentNotStartingAsRtfIsPlainText();
+    void cannotOpen_data();
+    void cannotOpen();
+    void readErrorFailsToLoad();
+};
+
+void TestCheatFile::databasePathIsBesideTheExecutable()
+{
+    QCOMPARE(databasePath("/opt/zindra"), QString("/opt/zindra/cheats.dat"));
+    QCOMPARE(databasePath("/home/ann/giochi e trucchi"), QString("/home/ann/giochi e trucchi/cheats.dat"));
+}
+
+void TestCheatFile::readsPlainTextInTheCodePage()
+{
+    const TextLines lines = readCheatFile(kFixtures + "sample.dat");
+    const QStringList expected{
+        "Raccolta di gabole", "", "-!-", "Caffè Racer", "Premi “su” per 5€", "  rientro di due spazi", "",
+        "-!- Doom -!-", "Doom", "IDDQD", "-!-", "", "senza titolo", "-!-", "Zelda", "ultima riga senza a capo",
+    };
+    QCOMPARE(allLines(lines), expected);
+}
+
+void TestCheatFile::readsRecordsOfAFile()
+{
+    const std::vector<CheatEntry> entries = scanRecords(readCheatFile(kFixtures + "sample.dat"));
+    const std::vector<CheatEntry> expected{
+        {"Caffè Racer", {"Caffè Racer", "Premi “su” per 5€", "  rientro di due spazi", ""}},
+        {"Doom", {"Doom", "IDDQD"}},
+        {"", {"", "senza titolo"}},
+        {"Zelda", {"Zelda", "ultima riga senza a capo"}},
+    };
+    QCOMPARE(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QCOMPARE(entries[i].Title, expected[i].Title);
+        QCOMPARE(entries[i].Lines.toVector(), expected[i].Lines.toVector());
+    }
+}
+
+void TestCheatFile::emptyFileHasNoLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    QVERIFY(writeBytes(path, ""));
+    QCOMPARE(readCheatFile(path).count(), std::size_t(0));
+}
+
+// Several megabytes in one read, with bytes that need decoding near the end.
+void TestCheatFile::bigFileReadWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    std::string bytes;
+    const int count = 200000;
+    for (int i = 0; i < count; ++i)
+        bytes += "-!-\r\nGioco " + std::to_string(i) + "\r\n";
+    bytes += "-!-\r\nPok\xE9mon\r\n";
+    QVERIFY(writeBytes(path, bytesOf(bytes)));
+
+    const TextLines lines = readCheatFile(path);
+    QCOMPARE(lines.count(), std::size_t(2 * count + 2));
+    QCOMPARE(lines.line(2 * 12345 + 1), std::string_view("Gioco 12345"));
+    QCOMPARE(lines.line(2 * count + 1), std::string_view("Pokémon"));
+}
+
+void TestCheatFile::keepsNulBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    QVERIFY(writeBytes(path, QByteArray("-!-\r\nA\0B\r\n\0\r\n", 13)));
+    const TextLines lines = readCheatFile(path);
+    QCOMPARE(lines.count(), std::size_t(3));
+    QCOMPARE(lines.line(1), std::string_view("A\0B", 3));
+    QCOMPARE(lines.line(2), std::string_view("\0", 1));
+}
+
+void TestCheatFile::contentNotStartingAsRtfIsPlainText()
+{
+    const TextLines lines = linesFromContent(" {\\rtf1 \\b Mario\\par}\r\n-!-");
+    QCOMPARE(allLines(lines), (QStringList{" {\\rtf1 \\b Mario\\par}", "-!-"}));
+}
+
+void TestCheatFile::cannotOpen_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("missing folder") << "missing-folder";
+    QTest::newRow("folder in the file's place") << "folder";
+    QTest::newRow("unreadable file") << "unreadable";
+    QTest::newRow("relative path gives the full path") << "relative";
+}
+
+// Both ways of reading a file fail with FileOpenError and this message.
+static bool failsToOpen(const QString& path, const QString& message)
+{
+    int failures = 0;
+    for (const auto& read : {std::function<void()>([&] { readCheatFile(path); }),
+                             std::function<void()>([&] { readFileBytes(path); })}) {
+        try {
+            read();
+        } catch (const FileOpenError& e) {
+            failures += QString::fromUtf8(e.what()) == message && std::string_view(e.kind()) == "FileOpenError";
+        }
+    }
+    return failures == 2;
+}
+
+// Root reads any file: see the unreadable file from a child process that has
+// given up its rights.
+static bool failsToOpenWithoutRights(const QString& path, const QString& message)
+{
+    return inChild([&] {
+               if (!dropRights())
+                   return 2;
+               return failsToOpen(path, message) ? 0 : 1;
+           }).code == 0;
+}
+
+void TestCheatFile::cannotOpen()
+{
+    QFETCH(QString, setup);
+    QTemporaryDir dir;
+    QString path = dir.filePath("cheats.dat");
+    QString fullPath = path;
+    bool asRoot = false;
+    if (setup == "missing-folder") {
+        path = fullPath = dir.filePath("nessuna/cheats.dat");
+    } else if (setup == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("cheats.dat"));
+    } else if (setup == "unreadable") {
+        QVERIFY(writeBytes(path, "-!-\r\nA\r\n"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        // The folder stays open to everyone: only the file is out of reach.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+        asRoot = ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+    } else if (setup == "relative") {
+        QVERIFY(QDir::setCurrent(dir.path()));
+        path = "cheats.dat";
+    }
+
+    const QString message = "Cannot open file " + fullPath;
+    const bool failed = asRoot ? failsToOpenWithoutRights(path, message) : failsToOpen(path, message);
+    if (setup == "relative")
+        QDir::setCurrent(QDir::rootPath());
+    QVERIFY2(failed, qPrintable("expected " + message));
+}
+
+// A file that opens but cannot be read through: /proc/self/mem fails its first
+// read, like a disk error part way.
+void TestCheatFile::readErrorFailsToLoad()
+{
+    const QString path = "/proc/self/mem";
+    if (!QFileInfo::exists(path))
+        QSKIP("no /proc/self/mem here");
+    try {
+        readCheatFile(path);
+        QFAIL("no error");
+    } catch (const LoadStreamError& e) {
+        QCOMPARE(e.what(), "Failed to Load Stream");
+        QCOMPARE(e.kind(), "LoadStreamError");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCheatFile)
+#include "tst_database_cheatfile.moc"

@@ -1,0 +1,203 @@
+// The text our RTF reader gets out of each construct: line ends, special
+// characters, escapes, skipped destinations, tables, Unicode and code pages.
+#include <QtTest>
+
+#include "database/RtfDocument.h"
+
+using namespace zindra;
+
+namespace {
+
+// Bytes of a literal, NULs included.
+template <std::size_t N>
+QByteArray bytes(const char (&literal)[N]) { return QByteArray(literal, N - 1); }
+
+std::string_view view(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
+
+// A document around body, with the tables a word processor writes.
+QByteArray document(const QByteArray& body) {
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\r\n"
+           "{\\colortbl;\\red255\\green0\\blue0;}\r\n"
+           + body + "}";
+}
+
+// Lines as a plain-text reader cuts them: at '\n', the empty piece after a
+// final '\n' not counting.
+QStringList lines(const QString& text) {
+    QStringList result = text.split(u'\n');
+    if (result.last().isEmpty()) result.removeLast();
+    return result;
+}
+
+} // namespace
+
+class RtfText : public QObject {
+    Q_OBJECT
+
+private:
+    // readText gives the expected text, and readFormatted the same lines.
+    static void checkRead(const QByteArray& rtf, const QString& expected) {
+        const auto text = rtf::readText(view(rtf));
+        QVERIFY2(text, "rejected");
+        QCOMPARE(QString::fromStdString(*text), expected);
+
+        const auto paragraphs = rtf::readFormatted(view(rtf));
+        QVERIFY2(paragraphs, "readFormatted rejected what readText read");
+        QStringList formattedLines;
+        for (const auto& paragraph : *paragraphs) {
+            QString line;
+            for (const auto& run : paragraph.runs) line += QString::fromStdString(run.text);
+            formattedLines << line;
+        }
+        QCOMPARE(formattedLines, lines(expected));
+    }
+
+private slots:
+    void constructs_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("paragraphs") << document("one\\par two\\par ") << u"one\ntwo\n"_qs;
+        QTest::newRow("last line without \\par") << document("one\\par two") << u"one\ntwo"_qs;
+        QTest::newRow("empty paragraphs") << document("\\par one\\par\\par ") << u"\none\n\n"_qs;
+        QTest::newRow("line break") << document("one\\line two\\par ") << u"one\ntwo\n"_qs;
+        QTest::newRow("CR and LF ignored") << document("on\r\ne\rtw\no\\par\r\n") << u"onetwo\n"_qs;
+        QTest::newRow("backslash before LF is \\par") << document("one\\\ntwo\\\r\n") << u"one\ntwo\n"_qs;
+        QTest::newRow("delimiting space is eaten, the next is text")
+            << document("\\b  two spaces\\b0\\i x\\fs20-y\\par") << u" two spacesx-y\n"_qs;
+        QTest::newRow("escapes") << document("a\\\\b\\{c\\}d") << u"a\\b{c}d"_qs;
+        QTest::newRow("tab and spaces")
+            << document("a\\tab b\\~c\\emspace d\\enspace e") << u"a\tb\u00A0c\u2003d\u2002e"_qs;
+        QTest::newRow("hyphens") << document("non\\_breaking op\\-tional") << u"non\u2011breaking optional"_qs;
+        QTest::newRow("dashes and bullet") << document("\\emdash\\endash\\bullet ") << u"\u2014\u2013\u2022"_qs;
+        QTest::newRow("quotes")
+            << document("\\lquote a\\rquote \\ldblquote b\\rdblquote ") << u"\u2018a\u2019\u201Cb\u201D"_qs;
+        QTest::newRow("unknown words ignored") << document("a\\foo\\bar12 b\\zz-3 c") << u"abc"_qs;
+        QTest::newRow("character formats are no text") << document("{\\b\\i\\ul\\f1\\fs40\\cf1 x}y") << u"xy"_qs;
+        QTest::newRow("control characters dropped")
+            << document(bytes("a\x01\x00\x1b" "b\x7f" "c\\'00\\'07\\'7fd\\u0?\\u127?e")) << u"abcde"_qs;
+        QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b\\par c") << u"a"_qs;
+        QTest::newRow("empty document") << QByteArray("{\\rtf1}") << QString();
+
+        // Destinations without text.
+        QTest::newRow("stylesheet and info")
+            << document("{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}text") << u"text"_qs;
+        QTest::newRow("picture in hex")
+            << document("a{\\pict\\pngblip\\picw8 89504e47{\\*\\blipuid 0a}0d0a}b") << u"ab"_qs;
+        QTest::newRow("object with its result")
+            << document("a{\\object\\objemb{\\*\\objdata 0105}{\\result{\\pict 00}}}b") << u"ab"_qs;
+        QTest::newRow("headers, footers, footnotes")
+            << document("{\\header H\\par}{\\footer F\\par}a{\\footnote\\ftnalt N\\par}b\\par") << u"ab\n"_qs;
+        QTest::newRow("ignorable destinations")
+            << document("a{\\*\\generator G;}{\\*\\unknown {nested {deep}} x\\par}b") << u"ab"_qs;
+        QTest::newRow("escaped braces inside a skipped group")
+            << document("a{\\*\\x \\} \\{ \\\\}b") << u"ab"_qs;
+        QTest::newRow("field: result kept, instruction dropped")
+            << document("{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} end") << u"link end"_qs;
+        QTest::newRow("unstarred field instruction")
+            << document("{\\field{\\fldinst PAGE}{\\fldrslt 3}}") << u"3"_qs;
+        QTest::newRow("list text kept") << document("{\\listtext\\f0 \\'b7\\tab}item\\par") << u"\u00B7\titem\n"_qs;
+
+        // Binary data: its bytes are never read as RTF.
+        QTest::newRow("\\bin in the text") << document("a\\bin5 {}\\\\{b") << u"ab"_qs;
+        QTest::newRow("\\bin in a picture")
+            << document("a{\\pict\\wmetafile8\\bin4 }}}{}b") << u"ab"_qs;
+        QTest::newRow("\\bin without data") << document("a\\bin b") << u"ab"_qs;
+
+        // Tables: a row is a line, cells are separated by tabs.
+        QTest::newRow("table")
+            << document("\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row "
+                        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row\\pard after\\par")
+            << u"a\tb\nc\td\nafter\n"_qs;
+        QTest::newRow("table with empty cells")
+            << document("\\intbl a\\cell\\cell c\\cell\\cell\\row ") << u"a\t\tc\n"_qs;
+        QTest::newRow("paragraphs in a cell")
+            << document("\\intbl a\\cell b\\par c\\cell d\\cell\\row ") << u"a\tb\nc\td\n"_qs;
+
+        // Unicode.
+        QTest::newRow("\\u with its fallback") << document("caf\\u233?!") << u"café!"_qs;
+        QTest::newRow("\\u with a hex fallback") << document("\\u8364\\'80 x") << u"€ x"_qs;
+        QTest::newRow("\\uc0") << document("\\uc0\\u8364 x") << u"€x"_qs;
+        QTest::newRow("\\uc2") << document("\\uc2\\u8364\\'80\\'80x\\u945 abc") << u"€xαc"_qs;
+        QTest::newRow("\\uc2 counts a control word as one")
+            << document("\\uc2\\u8364\\emdash\\bullet x") << u"€x"_qs;
+        QTest::newRow("\\uc is kept by the group") << document("{\\uc0\\u8364}\\u8364?") << u"€€"_qs;
+        QTest::newRow("fallback ends at a group") << document("\\uc3\\u8364{x}y") << u"€xy"_qs;
+        QTest::newRow("negative \\u") << document("\\u-1280?\\u-257?") << u"\uFB00\uFEFF"_qs;
+        QTest::newRow("surrogate pair") << document("\\u-10179?\\u-8704?") << u"😀"_qs;
+        QTest::newRow("surrogate pair, \\uc0") << document("\\uc0\\u55357\\u56832 x") << u"😀x"_qs;
+        QTest::newRow("lone surrogates")
+            << document("a\\u-10179?b\\u-8704?c\\u55357?") << u"a\uFFFDb\uFFFDc\uFFFD"_qs;
+    }
+
+    void constructs() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, expected);
+        checkRead(rtf, expected);
+    }
+
+    // Runs of text and skipped groups are scanned several bytes at a time: a
+    // byte that means something must be seen at any offset in a run.
+    void markAtEveryOffset_data() {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("marksText");
+        QTest::newRow("control word") << QByteArray("\\par ") << u"\n"_qs;
+        QTest::newRow("group") << QByteArray("{\\b x}") << u"x"_qs;
+        QTest::newRow("escaped brace") << QByteArray("\\}") << u"}"_qs;
+        QTest::newRow("8-bit byte") << QByteArray("\xe9") << u"é"_qs;
+        QTest::newRow("tab") << QByteArray("\t") << u"\t"_qs;
+        QTest::newRow("control character") << QByteArray("\x01") << QString();
+        QTest::newRow("DEL") << QByteArray("\x7f") << QString();
+        QTest::newRow("skipped group") << QByteArray("{\\*\\x 0123456789abcdef{}\\}0123456789}") << QString();
+    }
+
+    void markAtEveryOffset() {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, marksText);
+        const QByteArray filler = "abcdefghijklmnopqrstuvwxyz";
+        for (int k = 0; k <= 17; ++k) {
+            const QByteArray rtf = "{\\rtf1 " + filler.left(k) + mark + filler.mid(k) + "}";
+            const QString expected = QString::fromLatin1(filler.left(k)) + marksText + QString::fromLatin1(filler.mid(k));
+            const auto text = rtf::readText(view(rtf));
+            QVERIFY(text);
+            QCOMPARE(QString::fromStdString(*text), expected);
+        }
+    }
+
+    void codePages_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("1252 by default") << QByteArray("{\\rtf1 caf\\'e9 \\'80\\'96\\'9c}") << u"café €–œ"_qs;
+        QTest::newRow("1252 unassigned bytes")
+            << QByteArray("{\\rtf1 \\'81\\'8d\\'8f\\'90\\'9d}") << u"\u0081\u008D\u008F\u0090\u009D"_qs;
+        QTest::newRow("hex digits in capitals") << QByteArray("{\\rtf1\\ansi \\'E8\\'c0}") << u"èÀ"_qs;
+        QTest::newRow("8-bit text") << QByteArray("{\\rtf1\\ansi caf\xe9 \x80}") << u"café €"_qs;
+        QTest::newRow("1251") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+                              << u"Привет"_qs;
+        QTest::newRow("1250") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'9a\\'e8\\'f8}") << u"ščř"_qs;
+        QTest::newRow("1253") << QByteArray("{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2\\'e3}") << u"αβγ"_qs;
+        QTest::newRow("double-byte 932")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2x}") << u"あいx"_qs;
+        QTest::newRow("unknown code page reads as 1252")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg4242 \\'e9}") << u"é"_qs;
+        QTest::newRow("font character set")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
+                          "\\'e9{\\f1 \\'c4\\'e0}\\'e9\\f1\\'c4}")
+            << u"éДаéД"_qs;
+        QTest::newRow("default font's character set")
+            << QByteArray("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 A;}{\\f1\\fcharset161 G;}}\\'e1{\\plain\\'e1}\\f0\\'e1}")
+            << u"ααá"_qs;
+        QTest::newRow("\\mac") << QByteArray("{\\rtf1\\mac \\'8e}") << u"é"_qs;
+        QTest::newRow("\\pc") << QByteArray("{\\rtf1\\pc \\'82}") << u"é"_qs;
+    }
+
+    void codePages() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, expected);
+        checkRead(rtf, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(RtfText)
+#include "tst_database_rtf_text.moc"

@@ -1,0 +1,183 @@
+// Copying the shown entry: what goes to the clipboard and how the pane is left.
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "windows/RenderEntry.h"
+#include "database/RtfDocument.h"
+#include "platform/EntryClipboard.h"
+
+using zindra::rtf::CharFormat;
+using zindra::rtf::Paragraph;
+
+namespace {
+
+struct PaneWindow {
+    QWidget window;
+    QTextEdit* pane = new QTextEdit(&window);
+    PaneWindow(bool viewer, const QStringList& lines)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(pane);
+        if (viewer) {
+            QFont font("Arial");
+            font.setPointSize(72);
+            font.setBold(true);
+            pane->setFont(font);
+            pane->setReadOnly(true);
+        } else {
+            QFont font("MS Sans Serif");
+            font.setPointSize(8);
+            pane->setFont(font);
+        }
+        window.resize(500, 300);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+        zindra::LineList list;
+        for (const QString& line : lines)
+            list.push_back(line.toStdString());
+        RenderEntry(pane, list, viewer ? EntryStyle::viewer() : EntryStyle::updateWindow());
+    }
+};
+
+CharFormat rtfFormatOf(const EntryStyle::Part& part, bool bold)
+{
+    CharFormat format;
+    format.face = part.face.toStdString();
+    format.halfPoints = int(part.pointSize * 2);
+    format.bold = bold;
+    if (part.color)
+        format.color = part.color->rgb() & 0xFFFFFFu;
+    return format;
+}
+
+QByteArray describe(const std::vector<Paragraph>& paragraphs)
+{
+    QByteArray out;
+    for (const Paragraph& p : paragraphs) {
+        out += '[';
+        for (const auto& run : p.runs) {
+            out += QByteArray::fromStdString(run.text) + '|' + QByteArray::fromStdString(run.format.face) + ' '
+                + QByteArray::number(run.format.halfPoints) + (run.format.bold ? " b" : "")
+                + (run.format.italic ? " i" : "") + (run.format.underline ? " u" : "")
+                + (run.format.strikeOut ? " s" : "")
+                + (run.format.color ? " #" + QByteArray::number(*run.format.color, 16) : " auto") + ';';
+        }
+        out += "]\n";
+    }
+    return out;
+}
+
+} // namespace
+
+class TestClipboard : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeEntryInEveryFormat_data();
+    void wholeEntryInEveryFormat();
+    void paneLeftAtItsTopWithNothingSelected();
+    void windowFrozenWhileCopying();
+};
+
+void TestClipboard::wholeEntryInEveryFormat_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("viewer") << true << QStringList{"Zelda", "Up, up", "", "{Left} \\ right"};
+    QTest::newRow("viewer, title only") << true << QStringList{"Zelda"};
+    QTest::newRow("viewer, empty title") << true << QStringList{"", "body"};
+    QTest::newRow("viewer, beyond ASCII") << true << QStringList{"Città € 日本", "perché ½"};
+    QTest::newRow("update window") << false << QStringList{"Zelda", "Up, up", "Down"};
+}
+
+// RTF (read back with our reader), HTML (read back by Qt) and plain text,
+// each with the title line, every body line and the final line break.
+void TestClipboard::wholeEntryInEveryFormat()
+{
+    QFETCH(bool, viewer);
+    QFETCH(QStringList, lines);
+    PaneWindow w(viewer, lines);
+    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+    QGuiApplication::clipboard()->clear();
+
+    copyWholeText(w.pane);
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    const QString text = lines.join('\n') + '\n';
+    QCOMPARE(data->text(), text);
+
+    std::vector<Paragraph> expected;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        Paragraph paragraph;
+        if (!lines[i].isEmpty())
+            paragraph.runs.push_back({lines[i].toStdString(),
+                                      i == 0 ? rtfFormatOf(style.title, viewer) : rtfFormatOf(style.body, false)});
+        expected.push_back(paragraph);
+    }
+    QVERIFY(data->hasFormat("text/rtf"));
+    const QByteArray rtf = data->data("text/rtf");
+    const auto readBack = zindra::rtf::readFormatted(std::string_view(rtf.constData(), std::size_t(rtf.size())));
+    QVERIFY2(readBack, rtf.constData());
+    QCOMPARE(describe(*readBack), describe(expected));
+    QCOMPARE(zindra::rtf::readText(std::string_view(rtf.constData(), std::size_t(rtf.size()))),
+             std::optional<std::string>(text.toStdString()));
+
+    QVERIFY(data->hasHtml());
+    QTextDocument html;
+    html.setHtml(data->html());
+    QCOMPARE(html.toPlainText(), text);
+    if (!lines.first().isEmpty()) {
+        const QTextCharFormat title = html.firstBlock().begin().fragment().charFormat();
+        const QFont titleFont = title.font().resolve(html.defaultFont());
+        QCOMPARE(titleFont.family(), QString("Times New Roman"));
+        QCOMPARE(titleFont.pointSizeF(), style.title.pointSize);
+        QCOMPARE(titleFont.bold(), viewer);
+        QCOMPARE(title.hasProperty(QTextFormat::ForegroundBrush), bool(style.title.color));
+        if (style.title.color)
+            QCOMPARE(title.foreground().color(), *style.title.color);
+    }
+}
+
+void TestClipboard::paneLeftAtItsTopWithNothingSelected()
+{
+    QStringList lines{"A long game title that runs on beyond the pane's right edge, so that it scrolls sideways"};
+    for (int i = 0; i < 200; ++i)
+        lines << QString("line %1").arg(i);
+    PaneWindow w(true, lines);
+    w.pane->setLineWrapMode(QTextEdit::NoWrap);
+    w.pane->selectAll();
+    w.pane->verticalScrollBar()->setValue(w.pane->verticalScrollBar()->maximum());
+    w.pane->horizontalScrollBar()->setValue(w.pane->horizontalScrollBar()->maximum());
+    QVERIFY(w.pane->verticalScrollBar()->value() > 0);
+    QVERIFY(w.pane->horizontalScrollBar()->value() > 0);
+
+    copyWholeText(w.pane);
+
+    QVERIFY(!w.pane->textCursor().hasSelection());
+    QCOMPARE(w.pane->textCursor().position(), 0);
+    QCOMPARE(w.pane->verticalScrollBar()->value(), 0);
+    QCOMPARE(w.pane->horizontalScrollBar()->value(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.join('\n') + '\n');
+}
+
+void TestClipboard::windowFrozenWhileCopying()
+{
+    PaneWindow w(true, {"Zelda", "body"});
+    QList<bool> paintable;
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [&] { paintable << w.window.updatesEnabled(); });
+    copyWholeText(w.pane);
+    QCOMPARE(paintable, QList<bool>{false});
+    QVERIFY(w.window.updatesEnabled());
+}
+
+QTEST_MAIN(TestClipboard)
+#include "tst_platform_clipboard.moc"

@@ -1,0 +1,350 @@
+// The update window and files: "Apri" opens a new cheats file into the lower
+// pane, Ok writes the whole list to cheats.dat, Cancel and the frame write nothing.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "platform/PaneText.h"
+#include "windows/cheatpan.h"
+#include "collection/EntryListModel.h"
+#include "platform/EntryListView.h"
+#include "platform/FlatSpeedButton.h"
+#include "support/CheatsFolder.h"
+#include "support/MessageBoxCatcher.h"
+#include "support/Files.h"
+#include "support/Entries.h"
+#include "support/ModalWindows.h"
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/update/");
+
+void renameZeldaToAladdin(TCheatUpdate& form)
+{
+    EntryListModel& list = *form.ElencoNuoviCheats->entries();
+    form.ElencoNuoviCheats->selectRow(titles(list).indexOf("Zelda"));
+    form.SpeedButton4->click();
+    QTextCursor cursor(form.TestoGabolaAttuale->document());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral("Aladdin"));
+    QTest::keyClick(form.TestoGabolaAttuale, Qt::Key_Return, Qt::ControlModifier);
+}
+
+// The format of the character at offset in the block.
+QTextCharFormat formatAt(const QTextDocument& document, int block, int offset)
+{
+    QTextCursor cursor(document.findBlockByNumber(block));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, offset + 1);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+class TestUpdateFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void apri_data();
+    void apri();
+    void apriShowsRichTextWithItsFormats();
+
+    void okWritesTheListInItsOrder_data();
+    void okWritesTheListInItsOrder();
+    void okWhenTheBuildFailed_data();
+    void okWhenTheBuildFailed();
+    void okReportsAFileThatCannotBeCreatedAndCanBePressedAgain();
+    void cancelWritesNothing_data();
+    void cancelWritesNothing();
+};
+
+void TestUpdateFiles::apri_data()
+{
+    QTest::addColumn<QString>("source");   // fixture copied into the folder; "" for none
+    QTest::addColumn<QString>("copiedAs"); // its name there
+    QTest::addColumn<QString>("typed");    // what the maintainer types in the dialog; "" cancels
+    QTest::addColumn<QString>("opened");   // the file opened, "" when none
+    QTest::addColumn<QString>("text");     // the lower pane afterwards, "" to leave it to another test
+    QTest::addColumn<QString>("error");    // the message shown, if any
+
+    const QString plain = QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\n-!-\nTetris\nPezzo è lungo\n");
+    QTest::newRow("text file") << "nuovi.txt" << "nuovi.txt" << "nuovi.txt" << "nuovi.txt" << plain << "";
+    QTest::newRow("plain content under an rtf name") << "nuovi.txt" << "nuovi.rtf" << "nuovi" << "nuovi.rtf" << plain
+                                                      << "";
+    QTest::newRow("rich text file") << "nuovi.rtf" << "nuovi.rtf" << "nuovi.rtf" << "nuovi.rtf"
+                                    << QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\nPezzo è lungo\n") << "";
+    QTest::newRow("a name that does not exist, rtf added") << "" << "" << "mancante" << "" << ""
+                                                             << "Cannot open file %1/mancante.rtf.";
+    QTest::newRow("dialog cancelled") << "nuovi.txt" << "nuovi.txt" << "" << "" << "" << "";
+}
+
+void TestUpdateFiles::apri()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, copiedAs);
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+
+    CheatsFolder folder;
+    QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
+    const QString dir = QDir(folder.path()).canonicalPath();
+    if (!source.isEmpty())
+        QVERIFY(QFile::copy(kFixtures + source, dir + QLatin1Char('/') + copiedAs));
+
+    TCheatUpdate form(folder.path(), nullptr);
+    form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    // Something already in the pane, in a format a plain file must not take on.
+    QTextCursor before(form.TestoNuovoFile->document());
+    QTextCharFormat loud;
+    loud.setFontWeight(QFont::Bold);
+    loud.setForeground(Qt::red);
+    before.insertText(QStringLiteral("prima"), loud);
+    form.TestoNuovoFile->moveCursor(QTextCursor::End);
+
+    QString title;
+    QStringList filters;
+    QString suffix;
+    QFileDialog::FileMode mode = QFileDialog::ExistingFiles;
+    whenFileDialogOpens([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        mode = dialog->fileMode();
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // The maintainer types the name and confirms it.
+        dialog->setDirectory(dir);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(typed);
+        static_cast<QDialog*>(dialog)->accept(); // as its Open button does
+    });
+    MessageBoxCatcher box;
+    if (!error.isEmpty())
+        box.arm();
+    form.SpeedButton1->click();
+
+    QCOMPARE(title, QStringLiteral("Nuovo File"));
+    QCOMPARE(filters, (QStringList{"Rich Text Format (*.rtf)", "Testo (*.txt)"}));
+    QCOMPARE(suffix, QStringLiteral("rtf"));
+    QCOMPARE(mode, QFileDialog::AnyFile);
+
+    if (!error.isEmpty()) {
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.title, QStringLiteral("Zindra"));
+        QCOMPARE(box.text, error.arg(dir));
+    }
+    if (opened.isEmpty()) {
+        QCOMPARE(form.windowTitle(), QStringLiteral("Aggiornamento Cheats"));
+        QCOMPARE(form.TestoNuovoFile->toPlainText(), QStringLiteral("prima"));
+        return;
+    }
+    QCOMPARE(box.seen, 0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Aggiornamento Gabole (%1/%2)").arg(dir, opened));
+    QTextDocument* pane = form.TestoNuovoFile->document();
+    QCOMPARE(pane->toPlainText(), text);
+    QVERIFY(!pane->isUndoAvailable()); // loading is no edit to undo
+    QVERIFY(!form.TestoNuovoFile->isReadOnly());
+    if (QTest::currentDataTag() == QByteArray("rich text file"))
+        return; // its formats: apriShowsRichTextWithItsFormats
+    for (QTextBlock block = pane->begin(); block.isValid(); block = block.next()) {
+        for (int offset = 0; offset < block.length() - 1; ++offset) {
+            const QTextCharFormat format = formatAt(*pane, block.blockNumber(), offset);
+            QVERIFY(format.fontWeight() != QFont::Bold);
+            QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
+        }
+    }
+}
+
+void TestUpdateFiles::apriShowsRichTextWithItsFormats()
+{
+    CheatsFolder folder;
+    QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
+    TCheatUpdate form(folder.path(), nullptr);
+    QTextDocument& pane = *form.TestoNuovoFile->document();
+    loadNewCheatsFile(kFixtures + "nuovi.rtf", pane);
+
+    QCOMPARE(pane.toPlainText(), QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\nPezzo è lungo\n"));
+    const QTextCharFormat marker = formatAt(pane, 0, 0);
+    QCOMPARE(marker.fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    QCOMPARE(marker.fontPointSize(), 12.0);
+    QVERIFY(marker.fontWeight() != QFont::Bold);
+    QCOMPARE(formatAt(pane, 1, 0).fontWeight(), int(QFont::Bold));
+    const QTextCharFormat fantasmi = formatAt(pane, 2, 0);
+    QCOMPARE(fantasmi.fontFamilies().toStringList(), QStringList{"Arial"});
+    QCOMPARE(fantasmi.fontPointSize(), 16.0);
+    QCOMPARE(fantasmi.foreground().color(), QColor(255, 0, 0));
+    QVERIFY(!fantasmi.fontItalic() && !fantasmi.fontUnderline());
+    QVERIFY(formatAt(pane, 2, QStringLiteral("Fantasmi ").size()).fontItalic());
+    QVERIFY(formatAt(pane, 2, QStringLiteral("Fantasmi blu: ").size()).fontUnderline());
+    QVERIFY(!formatAt(pane, 3, 0).hasProperty(QTextFormat::ForegroundBrush));
+}
+
+void TestUpdateFiles::okWritesTheListInItsOrder_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("expected");
+    // Preamble dropped, bare markers, title order, code page and CR LF.
+    QTest::newRow("as read") << false << "games.written.dat";
+    QTest::newRow("after a renaming commit") << true << "games.renamed.dat";
+}
+
+void TestUpdateFiles::okWritesTheListInItsOrder()
+{
+    QFETCH(bool, rename);
+    QFETCH(QString, expected);
+    CheatsFolder folder;
+    QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
+    TCheatUpdate form(folder.path(), nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (rename)
+        renameZeldaToAladdin(form);
+    // Marks are no part of the file.
+    form.ElencoNuoviCheats->entries()->setChecked(1, true);
+
+    form.SpeedButton3->click();
+    QCOMPARE(fileBytes(folder.databasePath()), fileBytes(kFixtures + expected));
+    QCOMPARE(form.result(), kModalOk);
+    QVERIFY(!form.isVisible());
+}
+
+void TestUpdateFiles::okWhenTheBuildFailed_data()
+{
+    QTest::addColumn<QString>("database"); // what stands at cheats.dat's place
+    QTest::addColumn<QString>("refusal");  // "" when Ok writes
+    QTest::newRow("no file: Ok creates it, empty") << "nothing" << "";
+    QTest::newRow("a folder in its place") << "folder" << "Impossibile salvare";
+    QTest::newRow("a file that cannot be read") << "unreadable" << "Impossibile salvare";
+}
+
+void TestUpdateFiles::okWhenTheBuildFailed()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, refusal);
+    CheatsFolder folder;
+    const QString path = folder.databasePath();
+    if (database == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (database == "unreadable") {
+        QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        if (QFile file(path); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files whatever their permissions");
+    }
+
+    MessageBoxCatcher creation;
+    creation.arm();
+    TCheatUpdate form(folder.path(), nullptr);
+    QCOMPARE(creation.seen, 1);
+    QVERIFY(creation.text.startsWith(QStringLiteral("Cannot open file ")));
+    QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    MessageBoxCatcher ok;
+    if (!refusal.isEmpty())
+        ok.arm();
+    form.SpeedButton3->click();
+    if (refusal.isEmpty()) {
+        // An empty list is an empty file.
+        QCOMPARE(fileBytes(path), QByteArray());
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(form.result(), kModalOk);
+        return;
+    }
+    QCOMPARE(ok.seen, 1);
+    QCOMPARE(ok.title, QStringLiteral("Zindra"));
+    QVERIFY2(ok.text.startsWith(refusal) && ok.text.contains(QFileInfo(path).absoluteFilePath()), qPrintable(ok.text));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.result(), 0);
+    if (database == "folder") {
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(fileBytes(path), fileBytes(kFixtures + "games.dat"));
+    }
+}
+
+void TestUpdateFiles::okReportsAFileThatCannotBeCreatedAndCanBePressedAgain()
+{
+    // The folder of cheats.dat goes away while the window is open: there is
+    // nowhere to create the file (a read-only folder would not stop root).
+    QTemporaryDir top;
+    const QString data = top.filePath("data");
+    QVERIFY(QDir().mkdir(data));
+    QVERIFY(QFile::copy(kFixtures + "games.dat", data + "/cheats.dat"));
+    TCheatUpdate form(data, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    renameZeldaToAladdin(form);
+    const QStringList edited = titles(*form.ElencoNuoviCheats->entries());
+    QVERIFY(QDir().rename(data, top.filePath("away")));
+
+    MessageBoxCatcher box;
+    box.arm();
+    form.SpeedButton3->click();
+    QCOMPARE(box.seen, 1);
+    QCOMPARE(box.title, QStringLiteral("Zindra"));
+    QCOMPARE(box.text, QStringLiteral("Cannot create file %1/cheats.dat.").arg(QFileInfo(data).absoluteFilePath()));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(titles(*form.ElencoNuoviCheats->entries()), edited);
+    QVERIFY(!QFileInfo::exists(data));
+
+    QVERIFY(QDir().mkdir(data));
+    form.SpeedButton3->click();
+    QCOMPARE(box.seen, 1);
+    QCOMPARE(form.result(), kModalOk);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fileBytes(data + "/cheats.dat"), fileBytes(kFixtures + "games.renamed.dat"));
+}
+
+void TestUpdateFiles::cancelWritesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Cancel") << "cancel" << true;
+    QTest::newRow("close box") << "frame" << true;
+    QTest::newRow("Escape does not close") << "escape" << false;
+}
+
+void TestUpdateFiles::cancelWritesNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, closes);
+    CheatsFolder folder;
+    QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
+    const QByteArray original = fileBytes(folder.databasePath());
+    TCheatUpdate form(folder.path(), nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    renameZeldaToAladdin(form);
+    QCOMPARE(titles(*form.ElencoNuoviCheats->entries()).indexOf("Aladdin"), 2);
+
+    if (how == "cancel")
+        form.SpeedButton2->click();
+    else if (how == "frame")
+        QVERIFY(form.close());
+    else
+        QTest::keyClick(form.ElencoNuoviCheats, Qt::Key_Escape); // from where the focus is, as a user would
+
+    QCOMPARE(fileBytes(folder.databasePath()), original);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(form.result(), closes ? kModalCancel : 0);
+}
+
+QTEST_MAIN(TestUpdateFiles)
+#include "tst_windows_cheatpan_files.moc"

@@ -1,0 +1,286 @@
+// Putting an entry into a rich-text pane with a title style and a body style.
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "windows/RenderEntry.h"
+
+namespace {
+
+zindra::LineList toLines(const QStringList& lines)
+{
+    zindra::LineList list;
+    for (const QString& line : lines)
+        list.push_back(line.toStdString());
+    return list;
+}
+
+// How a character is drawn: its format resolved against the pane's font and palette.
+struct Look {
+    QString face;
+    qreal points;
+    int weight;
+    bool italic, underline, strikeOut;
+    QColor color;
+};
+
+Look lookOf(const QTextEdit& pane, const QTextCharFormat& format)
+{
+    const QFont font = format.font().resolve(pane.document()->defaultFont());
+    const QColor color = format.hasProperty(QTextFormat::ForegroundBrush)
+        ? format.foreground().color()
+        : pane.palette().color(QPalette::Text);
+    return {font.family(), font.pointSizeF(), font.weight(), font.italic(), font.underline(), font.strikeOut(), color};
+}
+
+// The format of the character at pos (not the one before it, as QTextCursor gives).
+QTextCharFormat formatAt(const QTextDocument& document, int pos)
+{
+    const QTextBlock block = document.findBlock(pos);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (pos >= fragment.position() && pos < fragment.position() + fragment.length())
+            return fragment.charFormat();
+    }
+    if (pos == block.position() + block.length() - 1) // the paragraph's own line break
+        return block.charFormat();
+    qFatal("no character at %d", pos);
+}
+
+void compareLook(const Look& actual, const Look& expected, const char* where)
+{
+    const QByteArray w(where);
+    QVERIFY2(actual.face == expected.face, w + ": face " + actual.face.toUtf8());
+    QVERIFY2(qFuzzyCompare(actual.points, expected.points), w + ": size " + QByteArray::number(actual.points));
+    QVERIFY2(actual.weight == expected.weight, w + ": weight " + QByteArray::number(actual.weight));
+    QVERIFY2(actual.italic == expected.italic, w + ": italic");
+    QVERIFY2(actual.underline == expected.underline, w + ": underline");
+    QVERIFY2(actual.strikeOut == expected.strikeOut, w + ": strike-out");
+    QVERIFY2(actual.color == expected.color, w + ": colour " + actual.color.name().toUtf8());
+}
+
+// A pane in a top-level window, as in both windows of the program.
+struct PaneWindow {
+    QWidget window;
+    QTextEdit* pane = new QTextEdit(&window);
+    PaneWindow(int width = 600, int height = 400)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pane);
+        window.resize(width, height);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+    }
+};
+
+const QColor kWindowText(20, 30, 140);
+
+void makeViewerPane(QTextEdit* pane)
+{
+    QFont font("Arial");
+    font.setPointSize(72);
+    font.setBold(true);
+    pane->setFont(font);
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, QColor(0, 255, 255));
+    pane->setPalette(palette);
+    pane->setReadOnly(true);
+}
+
+void makeUpdatePane(QTextEdit* pane, const QFont& font)
+{
+    pane->setFont(font);
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Text, kWindowText);
+    pane->setPalette(palette);
+}
+
+// Leaves formats behind that a render must not carry over.
+void dirty(QTextEdit* pane)
+{
+    pane->setHtml("<p><u><i><s><b><span style='color:#ff0000;font-size:40pt'>left over</span></b></s></i></u></p>");
+    QTextCharFormat insertion;
+    insertion.setFontItalic(true);
+    insertion.setFontUnderline(true);
+    insertion.setForeground(Qt::red);
+    pane->setCurrentCharFormat(insertion);
+}
+
+QString joined(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + '\n';
+    return text;
+}
+
+} // namespace
+
+class TestRenderEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void styles_data();
+    void styles();
+    void caretAtEndOfTitleInView_data();
+    void caretAtEndOfTitleInView();
+    void windowFrozenWhileRebuilt();
+};
+
+void TestRenderEntry::styles_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<QFont>("base");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("paneWidth");
+
+    QFont viewerBase("Arial");
+    viewerBase.setPointSize(72);
+    viewerBase.setBold(true);
+    QFont sansSerif("MS Sans Serif");
+    sansSerif.setPointSize(8);
+    QFont slanted = sansSerif;
+    slanted.setItalic(true);
+    slanted.setUnderline(true);
+    slanted.setStrikeOut(true);
+
+    const QStringList entry{"Zelda", "Up, up, down, down", "", "Left, right: 99 lives"};
+    const QString longTitle = QString("A very long title ").repeated(12).trimmed();
+
+    QTest::newRow("viewer") << true << viewerBase << entry << 600;
+    QTest::newRow("viewer, title only") << true << viewerBase << QStringList{"Zelda"} << 600;
+    QTest::newRow("viewer, empty title") << true << viewerBase << QStringList{"", "body"} << 600;
+    QTest::newRow("viewer, title wrapped by the pane") << true << viewerBase << QStringList{longTitle, "body"} << 300;
+    QTest::newRow("update window") << false << sansSerif << entry << 600;
+    QTest::newRow("update window, empty title") << false << sansSerif << QStringList{"", "body", "more"} << 600;
+    QTest::newRow("update window, slanted base font") << false << slanted << entry << 600;
+}
+
+// Title paragraph in the title style over the pane's font, all the rest in
+// the body style, whatever the pane held before.
+void TestRenderEntry::styles()
+{
+    QFETCH(bool, viewer);
+    QFETCH(QFont, base);
+    QFETCH(QStringList, lines);
+    QFETCH(int, paneWidth);
+
+    PaneWindow w(paneWidth);
+    if (viewer)
+        makeViewerPane(w.pane);
+    else
+        makeUpdatePane(w.pane, base);
+    dirty(w.pane);
+    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+
+    RenderEntry(w.pane, toLines(lines), style);
+
+    const QTextDocument& document = *w.pane->document();
+    QCOMPARE(w.pane->toPlainText(), joined(lines));
+    QCOMPARE(document.blockCount(), lines.size() + 1);
+
+    auto expectedLook = [&](const EntryStyle::Part& part, bool title) {
+        const bool keepBase = title;
+        return Look{"Times New Roman", part.pointSize,
+                    keepBase ? base.weight() : int(QFont::Normal),
+                    keepBase && base.italic(), keepBase && base.underline(), keepBase && base.strikeOut(),
+                    part.color.value_or(w.pane->palette().color(QPalette::Text))};
+    };
+    auto check = [&] {
+        const Look title = expectedLook(style.title, true);
+        const Look body = expectedLook(style.body, false);
+        const QTextBlock titleBlock = document.firstBlock();
+        const int titleLength = titleBlock.length() - 1;
+        if (titleLength > 0) {
+            compareLook(lookOf(*w.pane, formatAt(document, 0)), title, "first character of the title");
+            compareLook(lookOf(*w.pane, formatAt(document, titleLength - 1)), title, "last character of the title");
+        }
+        compareLook(lookOf(*w.pane, titleBlock.charFormat()), title, "title line");
+        const QTextBlock last = document.lastBlock();
+        if (last.position() - 1 > titleLength + 1) { // the body has characters
+            compareLook(lookOf(*w.pane, formatAt(document, titleLength + 1)), body, "first character of the body");
+            compareLook(lookOf(*w.pane, formatAt(document, last.position() - 2)), body, "last character of the body");
+        }
+        compareLook(lookOf(*w.pane, last.charFormat()), body, "final empty line");
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+
+    if (paneWidth < 600) // the fixture must really wrap the title
+        QVERIFY(document.firstBlock().layout()->lineCount() > 1);
+    if (viewer) {
+        QCOMPARE(lookOf(*w.pane, formatAt(document, 0)).weight, int(QFont::Bold));
+    } else {
+        // Automatic colour follows the palette.
+        QPalette palette = w.pane->palette();
+        palette.setColor(QPalette::Text, QColor(200, 10, 90));
+        w.pane->setPalette(palette);
+        check();
+    }
+}
+
+void TestRenderEntry::caretAtEndOfTitleInView_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("readOnly");
+
+    QStringList longEntry{"Long game"};
+    for (int i = 0; i < 400; ++i)
+        longEntry << QString("cheat line %1").arg(i);
+    QTest::newRow("short, read-only") << QStringList{"Zelda", "x"} << true;
+    QTest::newRow("long, read-only") << longEntry << true;
+    QTest::newRow("long, writable") << longEntry << false;
+    QTest::newRow("empty title") << QStringList{"", "x"} << true;
+}
+
+void TestRenderEntry::caretAtEndOfTitleInView()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, readOnly);
+
+    PaneWindow w;
+    makeViewerPane(w.pane);
+    w.pane->setReadOnly(readOnly);
+    // A long entry shown before, scrolled to its end, with a selection.
+    QStringList previous{"Before"};
+    for (int i = 0; i < 600; ++i)
+        previous << QString("old line %1").arg(i);
+    RenderEntry(w.pane, toLines(previous), EntryStyle::viewer());
+    w.pane->selectAll();
+    w.pane->verticalScrollBar()->setValue(w.pane->verticalScrollBar()->maximum());
+
+    RenderEntry(w.pane, toLines(lines), EntryStyle::viewer());
+
+    const QTextCursor cursor = w.pane->textCursor();
+    QVERIFY(!cursor.hasSelection());
+    QCOMPARE(cursor.position(), lines.first().size());
+    QVERIFY(w.pane->viewport()->rect().contains(w.pane->cursorRect()));
+    QCOMPARE(w.pane->isReadOnly(), readOnly);
+    QVERIFY(!w.pane->document()->isUndoAvailable()); // Ctrl+Z while editing must not unstyle it
+}
+
+// No state between the emptied pane and the styled entry may be painted.
+void TestRenderEntry::windowFrozenWhileRebuilt()
+{
+    PaneWindow w;
+    makeViewerPane(w.pane);
+    QList<bool> paintableAtChange;
+    connect(w.pane->document(), &QTextDocument::contentsChange, this,
+            [&] { paintableAtChange << w.window.updatesEnabled(); });
+
+    RenderEntry(w.pane, toLines({"Zelda", "body"}), EntryStyle::viewer());
+
+    QVERIFY(!paintableAtChange.isEmpty());
+    QVERIFY(!paintableAtChange.contains(true));
+    QVERIFY(w.window.updatesEnabled());
+}
+
+QTEST_MAIN(TestRenderEntry)
+#include "tst_windows_renderentry.moc"
