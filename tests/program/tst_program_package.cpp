@@ -14,6 +14,7 @@
 
 #include "support/ExternalTool.h"
 #include "support/Files.h"
+#include "support/RunningProgram.h"
 #include "support/XvfbSession.h"
 
 namespace {
@@ -54,17 +55,6 @@ QString execLine(const QString& desktopFile)
     return entry.value(QStringLiteral("Desktop Entry/Exec")).toString()
         .remove(QRegularExpression(QStringLiteral(" ?%[fFuUick]")));
 }
-
-struct Run {
-    QProcess process;
-    ~Run()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 } // namespace
 
@@ -206,7 +196,7 @@ void TestPackage::startsFromTheMenuEntrysCommand()
     env.insert(QStringLiteral("PATH"), QDir(root).filePath(QStringLiteral("bin")) + ':' + env.value(QStringLiteral("PATH")));
 
     // Run as a launcher would: through the PATH, from a folder of no meaning.
-    Run run;
+    RunningProgram run;
     run.process.setProcessEnvironment(env);
     run.process.setWorkingDirectory(QDir::tempPath());
     run.process.start(QStringLiteral("/bin/sh"), {"-c", "exec " + command});
