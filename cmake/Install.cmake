@@ -24,7 +24,7 @@ file(CREATE_LINK ../${ZINDRA_INSTALL_DIR}/zindra ${zindra_command_link} SYMBOLIC
 install(FILES ${zindra_command_link} DESTINATION bin)
 
 install(FILES assets/zindra.desktop DESTINATION share/applications)
-install(DIRECTORY assets/icons/hicolor DESTINATION share/icons)
+install(DIRECTORY assets/icons/hicolor DESTINATION share/icons FILES_MATCHING PATTERN "zindra.png")
 
 if(ZINDRA_SCREENSHOT_URL)
   set(ZINDRA_METAINFO_SCREENSHOTS "  <screenshots>
