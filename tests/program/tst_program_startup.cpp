@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/CheatsFolder.h"
+#include "support/RunningProgram.h"
 #include "support/XvfbSession.h"
 
 namespace {
@@ -22,17 +23,6 @@ QString installProgram(const CheatsFolder& folder)
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
     return target;
 }
-
-struct Run {
-    QProcess process;
-    ~Run()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 } // namespace
 
@@ -60,7 +50,7 @@ void TestStartup::missingDatabaseEndsWithTheApplicationError()
     const QString program = installProgram(folder);
     QVERIFY(!program.isEmpty());
 
-    Run run;
+    RunningProgram run;
     run.process.setProcessEnvironment(x_.environment());
     run.process.start(program, {});
     QVERIFY(run.process.waitForStarted());
@@ -92,7 +82,7 @@ void TestStartup::startsAndEndsWithTheExitButton()
     QVERIFY(!program.isEmpty());
     QVERIFY(folder.copyFrom(QStringLiteral(ZINDRA_FIXTURES "/viewer/games.dat")));
 
-    Run run;
+    RunningProgram run;
     run.process.setProcessEnvironment(x_.environment());
     run.process.start(program, {});
     QVERIFY(run.process.waitForStarted());

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPrintDialog>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +41,11 @@ void whenUpdateWindowOpens(std::function<void(TCheatUpdate*)> action)
 {
     whenModalOpens<TCheatUpdate>(std::move(action), "update window",
                                  [](TCheatUpdate* window) { window->done(kModalCancel); });
+}
+
+void whenPrintDialogOpens(std::function<void(QPrintDialog*)> action)
+{
+    whenModalOpens<QPrintDialog>(std::move(action), "print dialog", [](QPrintDialog* dialog) { dialog->reject(); });
 }
 
 bool showActive(QWidget& window, QSize size)

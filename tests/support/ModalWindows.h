@@ -5,6 +5,7 @@
 #include <functional>
 
 class QFileDialog;
+class QPrintDialog;
 class QWidget;
 class TCheatUpdate;
 
@@ -13,6 +14,7 @@ class TCheatUpdate;
 // test for ever.
 void whenFileDialogOpens(std::function<void(QFileDialog*)> action);
 void whenUpdateWindowOpens(std::function<void(TCheatUpdate*)> action);
+void whenPrintDialogOpens(std::function<void(QPrintDialog*)> action);
 
 // Shows the window at an ordinary size and makes it the active one.
 bool showActive(QWidget& window, QSize size = {900, 600});
