@@ -109,7 +109,8 @@ void TestBuild::fillsTheListInTitleOrder()
     QCOMPARE(v.form.ElencoCheats->selectedRow(), -1);
     QVERIFY(!v.form.SpeedButton1->isEnabled());
     QVERIFY(!v.form.ClipCopy->isEnabled());
-    QCOMPARE(v.form.SpeedButton2->x(), v.form.Panel3->width() - v.form.SpeedButton2->width() - 4);
+    // The exit button at its place on the strip of the window's designed width.
+    QCOMPARE(v.form.SpeedButton2->geometry(), QRect(779 - 78 - 4, 3, 78, 33));
     QVERIFY(!v.form.isVisible());
 }
 
