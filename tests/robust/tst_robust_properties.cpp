@@ -279,11 +279,6 @@ void merge(std::vector<CheatEntry>& list, const std::string& pane)
         insertInOrder(list, std::move(entry));
 }
 
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 struct SessionTally {
     int saved = 0;
     int refused = 0;

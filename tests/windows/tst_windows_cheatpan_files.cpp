@@ -25,21 +25,11 @@
 #include "support/Files.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
+#include "support/UpdateWindowSteps.h"
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/update/");
-
-void renameZeldaToAladdin(TCheatUpdate& form)
-{
-    EntryListModel& list = *form.ElencoNuoviCheats->entries();
-    form.ElencoNuoviCheats->selectRow(titles(list).indexOf("Zelda"));
-    form.SpeedButton4->click();
-    QTextCursor cursor(form.TestoGabolaAttuale->document());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(QStringLiteral("Aladdin"));
-    QTest::keyClick(form.TestoGabolaAttuale, Qt::Key_Return, Qt::ControlModifier);
-}
 
 // The format of the character at offset in the block.
 QTextCharFormat formatAt(const QTextDocument& document, int block, int offset)

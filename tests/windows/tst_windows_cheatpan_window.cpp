@@ -23,25 +23,11 @@
 #include "support/MessageBoxCatcher.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
-
-using zindra::LineList;
+#include "support/Mouse.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
-
-QStringList lines(const LineList& list)
-{
-    QStringList out;
-    for (std::string_view line : list)
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
-}
-
-int rowOf(const EntryListModel& list, const QString& title)
-{
-    return titles(list).indexOf(title);
-}
 
 void select(TCheatUpdate& form, const QString& title)
 {
@@ -71,13 +57,6 @@ QByteArray recordsOf(std::initializer_list<std::pair<const char*, std::initializ
             bytes += crlfLines({line});
     }
     return bytes;
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/PrinterChoice.h"
 #include "support/CheatsFolder.h"
 #include "support/MessageBoxCatcher.h"
+#include "support/Mouse.h"
 
 namespace {
 
@@ -63,12 +64,6 @@ struct Viewer {
     }
     QString shown() const { return form->TestoCheat->toPlainText(); }
 };
-
-void sendMouseMove(QWidget* widget, QPoint pos)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &move);
-}
 
 // The title in the viewer's title style: Times New Roman 20 pt bold olive.
 bool titleStyled(const QTextEdit& pane)
