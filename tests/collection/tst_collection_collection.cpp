@@ -26,14 +26,6 @@ public:
     QStringList events;
 };
 
-QStringList lines(const LineList& list)
-{
-    QStringList out;
-    for (std::string_view line : list)
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
-}
-
 int appended = 0;
 // A line step of the window's kind that counts its calls.
 void countingAppend(LineList& lines, std::string_view line)

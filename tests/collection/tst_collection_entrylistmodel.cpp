@@ -17,14 +17,6 @@ CheatEntry entry(const char* title, const char* tag = "")
     return CheatEntry{title, zindra::LineList{title, tag}};
 }
 
-std::vector<CheatEntry> entries(const QStringList& titles)
-{
-    std::vector<CheatEntry> out;
-    for (const QString& t : titles)
-        out.push_back(CheatEntry{t.toStdString(), zindra::LineList{t.toStdString()}});
-    return out;
-}
-
 // Title and tag of every row: the entries themselves, not just their captions.
 QStringList titlesAndTags(const EntryListModel& model)
 {

@@ -11,6 +11,7 @@
 #include "windows/RenderEntry.h"
 #include "database/RtfDocument.h"
 #include "platform/EntryClipboard.h"
+#include "support/EntryLooks.h"
 
 using zindra::rtf::CharFormat;
 using zindra::rtf::Paragraph;
@@ -104,7 +105,7 @@ void TestClipboard::wholeEntryInEveryFormat()
     QFETCH(bool, viewer);
     QFETCH(QStringList, lines);
     PaneWindow w(viewer, lines);
-    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+    const EntryStyle& style = viewer ? kViewerLook : kUpdateWindowLook;
     QGuiApplication::clipboard()->clear();
 
     copyWholeText(w.pane);

@@ -17,7 +17,6 @@
 #include "database/Errors.h"
 #include "database/Merge.h"
 #include "database/RecordScan.h"
-#include "database/RtfDocument.h"
 #include "platform/PaneText.h"
 #include "support/Entries.h"
 
@@ -189,18 +188,6 @@ struct Expected {
     bool savedAsRead = false;
 };
 
-// A file whose reading depends on the RTF reader: what it gives as RTF, and
-// as plain text while no RTF reader is built in (every file is then plain).
-struct Reading {
-    Expected asRtf;
-    Expected asPlain;
-};
-
-bool rtfReaderBuiltIn()
-{
-    return rtf::readText("{\\rtf1 a}").has_value();
-}
-
 QString checkLines(const TextLines& lines, const LineCheck& expected)
 {
     if (lines.count() != expected.count)
@@ -257,7 +244,7 @@ QString readsAsExpected(const QString& path, const Expected& expected, const QBy
 } // namespace
 
 Q_DECLARE_METATYPE(Content)
-Q_DECLARE_METATYPE(Reading)
+Q_DECLARE_METATYPE(Expected)
 
 class TestHostileInput : public QObject {
     Q_OBJECT
@@ -272,80 +259,78 @@ void TestHostileInput::hostileFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<Content>("content");
-    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<Expected>("expected");
 
-    const auto plain = [](const Expected& e) { return Reading{e, e}; };
-    const auto row = [](const char* title, const QString& name, const Content& content, const Reading& reading) {
-        QTest::newRow(title) << name << content << reading;
+    const auto row = [](const char* title, const QString& name, const Content& content, const Expected& expected) {
+        QTest::newRow(title) << name << content << expected;
     };
 
-    row("zero bytes", "cheats.dat", {}, plain({exactly({}), 0, true}));
+    row("zero bytes", "cheats.dat", {}, Expected{exactly({}), 0, true});
     for (const char byte : {'-', '\n', '\r', '\0', '{', '\xFF'}) {
         const std::string one(1, byte);
         const std::string line = byte == '\n' || byte == '\r' ? "" : byte == '\xFF' ? "ÿ" : one;
         row(qPrintable(QString("one byte 0x%1").arg(int(static_cast<unsigned char>(byte)), 2, 16, QChar('0'))),
-            "cheats.dat", bytes(one), plain({exactly({line}), 0}));
+            "cheats.dat", bytes(one), Expected{exactly({line}), 0});
     }
     row("only NUL bytes (1 MB)", "cheats.dat", filled("", std::size_t(1) << 20),
-        plain({{1, [](std::size_t, std::string_view l) {
-                    return isRepeat(l, std::string_view("\0", 1), std::size_t(1) << 20) ? QString() : show(l);
-                }},
-               0}));
+        Expected{{1, [](std::size_t, std::string_view l) {
+                      return isRepeat(l, std::string_view("\0", 1), std::size_t(1) << 20) ? QString() : show(l);
+                  }},
+                 0});
     row("NUL bytes in records", "cheats.dat", bytes("\0-!-\0\r\n\0Doom\0\r\n\0\0\r\n-!-\r\n"s),
-        plain({exactly({"\0-!-\0"s, "\0Doom\0"s, "\0\0"s, "-!-"}), 1}));
+        Expected{exactly({"\0-!-\0"s, "\0Doom\0"s, "\0\0"s, "-!-"}), 1});
     row("100 MB line of NUL bytes after a marker", "cheats.dat", filled("-!-\r\n", kBig),
-        plain({{2, [](std::size_t k, std::string_view l) {
-                    return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig)) ? QString() : show(l);
-                }},
-               1}));
+        Expected{{2, [](std::size_t k, std::string_view l) {
+                      return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig)) ? QString() : show(l);
+                  }},
+                 1});
     row("100 MB single line of accented letters", "cheats.dat", filled("", kBig, '\xE9'),
-        plain({{1, [](std::size_t, std::string_view l) { return isRepeat(l, "é", kBig) ? QString() : show(l); }}, 0}));
+        Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "é", kBig) ? QString() : show(l); }}, 0});
     row("1,000,000 marker lines", "cheats.dat", bytes(repeat("-!-\r\n", kMillion)),
-        plain({{kMillion, [](std::size_t, std::string_view l) { return l == "-!-" ? QString() : show(l); }},
-               kMillion / 2, true}));
+        Expected{{kMillion, [](std::size_t, std::string_view l) { return l == "-!-" ? QString() : show(l); }},
+                 kMillion / 2, true});
     row("1,000,000 markers on one line", "cheats.dat", bytes(repeat("-!-", kMillion)),
-        plain({{1, [](std::size_t, std::string_view l) { return isRepeat(l, "-!-", kMillion) ? QString() : show(l); }},
-               1}));
+        Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "-!-", kMillion) ? QString() : show(l); }},
+                 1});
     row("1,000,000 lone CRs", "cheats.dat", filled("", kMillion, '\r'),
-        plain({{kMillion, [](std::size_t, std::string_view l) { return l.empty() ? QString() : show(l); }}, 0}));
-
-    // RTF that the reader refuses (too deep) reads as plain text.
-    const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "-!-\\par Doom" + std::string(100000, '}') + "}";
-    row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep), plain({exactly({deep}), 1}));
+        Expected{{kMillion, [](std::size_t, std::string_view l) { return l.empty() ? QString() : show(l); }}, 0});
+  
+      // RTF that the reader refuses (too deep) reads as plain text.
+      const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "-!-\\par Doom" + std::string(100000, '}') + "}";
+      row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep), Expected{exactly({deep}), 1});
     const std::string unclosed = "{\\rtf1 -!-\\par " + std::string(100000, '{');
-    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed), plain({exactly({unclosed}), 1}));
+    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed), Expected{exactly({unclosed}), 1});
 
     // RTF that the reader takes: the text up to where it stops.
     const std::string bin = "{\\rtf1 -!-\\par Doom\\par \\bin99999999999999999999 \\par IDDQD}";
     row("\\binN with a huge N", "cheats.dat", bytes(bin),
-        {{exactly({"-!-", "Doom"}), 1}, {exactly({bin}), 1}});
+        Expected{exactly({"-!-", "Doom"}), 1});
     const std::string binInt = "{\\rtf1 -!-\\par Doom\\par \\bin2147483647 \\par IDDQD}";
     row("\\binN with N the largest number", "cheats.dat", bytes(binInt),
-        {{exactly({"-!-", "Doom"}), 1}, {exactly({binInt}), 1}});
+        Expected{exactly({"-!-", "Doom"}), 1});
     const std::string cut = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 -!-\\par Doom\\par IDDQD\\par -!-\\par Zel";
     row("truncated RTF", "cheats.dat", bytes(cut),
-        {{exactly({"-!-", "Doom", "IDDQD", "-!-", "Zel"}), 2}, {exactly({cut}), 1}});
+        Expected{exactly({"-!-", "Doom", "IDDQD", "-!-", "Zel"}), 2});
     const std::string cutInBin = "{\\rtf1 -!-\\par Doom\\par\\bin100 \x01\x02}";
     row("truncated in \\bin data", "cheats.dat", bytes(cutInBin),
-        {{exactly({"-!-", "Doom"}), 1}, {exactly({cutInBin}), 1}});
+        Expected{exactly({"-!-", "Doom"}), 1});
 
     // The name plays no part: what is not RTF is plain text.
     const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10"s;
     row("a PNG picture named .rtf", "nuovi.rtf", bytes(png),
-        plain({exactly({"‰PNG", "\x1A", "\0\0\0"s, "IHDR\0\0\0\x10"s}), 0}));
+        Expected{exactly({"‰PNG", "\x1A", "\0\0\0"s, "IHDR\0\0\0\x10"s}), 0});
 }
 
 void TestHostileInput::hostileFiles()
 {
     QFETCH(QString, name);
     QFETCH(Content, content);
-    QFETCH(Reading, reading);
+    QFETCH(Expected, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     makeFile(path, content);
     if (QTest::currentTestFailed())
         return;
-    const Expected& expected = rtfReaderBuiltIn() ? reading.asRtf : reading.asPlain;
     const qint64 size = QFileInfo(path).size();
     const QString problem = isolated([&] {
         QByteArray bytes;

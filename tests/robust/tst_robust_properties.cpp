@@ -295,11 +295,6 @@ void commit(Collection& collection, int row, const std::string& text)
     QVERIFY2(committed && committed->Title == lines.front(), "the commit did not store the pane's lines");
 }
 
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 struct SessionTally {
     int saved = 0;
     int refused = 0;

@@ -20,25 +20,16 @@
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "support/CheatsFolder.h"
+#include "support/ChildProcess.h"
 #include "support/MessageBoxCatcher.h"
 #include "support/Files.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
+#include "support/UpdateWindowSteps.h"
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/update/");
-
-void renameZeldaToAladdin(TCheatUpdate& form)
-{
-    EntryListModel& list = *form.ElencoNuoviCheats->entries();
-    form.ElencoNuoviCheats->selectRow(titles(list).indexOf("Zelda"));
-    form.SpeedButton4->click();
-    QTextCursor cursor(form.TestoGabolaAttuale->document());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(QStringLiteral("Aladdin"));
-    QTest::keyClick(form.TestoGabolaAttuale, Qt::Key_Return, Qt::ControlModifier);
-}
 
 // The format of the character at offset in the block.
 QTextCharFormat formatAt(const QTextDocument& document, int block, int offset)
@@ -236,40 +227,64 @@ void TestUpdateFiles::okWhenTheBuildFailed()
     QFETCH(QString, refusal);
     CheatsFolder folder;
     const QString path = folder.databasePath();
+    bool asRoot = false;
     if (database == "folder") {
         QVERIFY(QDir().mkdir(path));
     } else if (database == "unreadable") {
         QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        if (QFile file(path); file.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files whatever their permissions");
+        asRoot = ::access(QFile::encodeName(path).constData(), R_OK) == 0;
     }
 
-    MessageBoxCatcher creation;
-    creation.arm();
-    TCheatUpdate form(folder.path(), nullptr);
-    QCOMPARE(creation.seen, 1);
-    QVERIFY(creation.text.startsWith(QStringLiteral("Cannot open file ")));
-    QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto openAndPressOk = [&] {
+        if (database == "unreadable")
+            QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "this user reads the file");
+        MessageBoxCatcher creation;
+        creation.arm();
+        TCheatUpdate form(folder.path(), nullptr);
+        QCOMPARE(creation.seen, 1);
+        QVERIFY(creation.text.startsWith(QStringLiteral("Cannot open file ")));
+        QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), 0);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    MessageBoxCatcher ok;
-    if (!refusal.isEmpty())
-        ok.arm();
-    form.SpeedButton3->click();
-    if (refusal.isEmpty()) {
-        // An empty list is an empty file.
-        QCOMPARE(fileBytes(path), QByteArray());
-        QVERIFY(QFileInfo(path).isFile());
-        QCOMPARE(form.result(), kModalOk);
+        MessageBoxCatcher ok;
+        if (!refusal.isEmpty())
+            ok.arm();
+        form.SpeedButton3->click();
+        if (refusal.isEmpty()) {
+            // An empty list is an empty file.
+            QCOMPARE(fileBytes(path), QByteArray());
+            QVERIFY(QFileInfo(path).isFile());
+            QCOMPARE(form.result(), kModalOk);
+            return;
+        }
+        QCOMPARE(ok.seen, 1);
+        QCOMPARE(ok.title, QStringLiteral("Zindra"));
+        QVERIFY2(ok.text.startsWith(refusal) && ok.text.contains(QFileInfo(path).absoluteFilePath()),
+                 qPrintable(ok.text));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.result(), 0);
+    };
+    if (asRoot) {
+        // Root reads any file: a child gives its rights up, and owns the
+        // folder and the file as their ordinary owner would, so that nothing
+        // but the window's own guard keeps Ok from replacing the file.
+        for (const QString& owned : {folder.path(), path})
+            QVERIFY(::chown(QFile::encodeName(owned).constData(), 65534, 65534) == 0);
+        const ChildEnd end = inChild([&] {
+            if (!dropRights())
+                return 2;
+            openAndPressOk();
+            return QTest::currentTestFailed() ? 1 : 0;
+        });
+        QVERIFY2(end.exited && end.code == 0,
+                 qPrintable(QString("the window without root's rights: exit %1, signal %2").arg(end.code).arg(end.signal)));
+    } else {
+        openAndPressOk();
+    }
+    if (QTest::currentTestFailed() || refusal.isEmpty())
         return;
-    }
-    QCOMPARE(ok.seen, 1);
-    QCOMPARE(ok.title, QStringLiteral("Zindra"));
-    QVERIFY2(ok.text.startsWith(refusal) && ok.text.contains(QFileInfo(path).absoluteFilePath()), qPrintable(ok.text));
-    QVERIFY(form.isVisible());
-    QCOMPARE(form.result(), 0);
     if (database == "folder") {
         QVERIFY(QFileInfo(path).isDir());
     } else {

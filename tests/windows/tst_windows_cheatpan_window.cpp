@@ -24,25 +24,11 @@
 #include "support/MessageBoxCatcher.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
-
-using zindra::LineList;
+#include "support/Mouse.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
-
-QStringList lines(const LineList& list)
-{
-    QStringList out;
-    for (std::string_view line : list)
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
-}
-
-int rowOf(const EntryListModel& list, const QString& title)
-{
-    return titles(list).indexOf(title);
-}
 
 void select(TCheatUpdate& form, const QString& title)
 {
@@ -72,13 +58,6 @@ QByteArray recordsOf(std::initializer_list<std::pair<const char*, std::initializ
             bytes += crlfLines({line});
     }
     return bytes;
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -371,7 +350,7 @@ void TestUpdateWindow::aTickShowsTheSelectedEntryAgain()
     select(form, "Baldur");
     form.TestoGabolaAttuale->setPlainText("scratch");
     EntryListModel& list = *form.ElencoNuoviCheats->entries();
-    LineList extended = list.entry(rowOf(list, "Baldur")).Lines;
+    zindra::LineList extended = list.entry(rowOf(list, "Baldur")).Lines;
     extended.push_back("Nuova riga");
     list.setLines(rowOf(list, "Baldur"), std::move(extended));
     list.setChecked(rowOf(list, "Baldur"), true);

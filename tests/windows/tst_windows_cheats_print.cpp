@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "windows/RenderEntry.h"
 #include "platform/PrintDocument.h"
 #include "platform/PrinterChoice.h"
+#include "support/ModalWindows.h"
 
 namespace {
 
@@ -295,10 +295,7 @@ void TestPrint::dialogOffersNoRangeSelectionOrFile()
     QPrinter printer(QPrinter::HighResolution);
     QAbstractPrintDialog::PrintDialogOptions options;
     bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    whenPrintDialogOpens([&](QPrintDialog* dialog) {
         seen = true;
         options = dialog->options();
         dialog->reject();

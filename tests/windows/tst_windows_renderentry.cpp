@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "windows/RenderEntry.h"
+#include "support/EntryLooks.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ void TestRenderEntry::styles()
     else
         makeUpdatePane(w.pane, base);
     dirty(w.pane);
-    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+    const EntryStyle& look = viewer ? kViewerLook : kUpdateWindowLook;
 
-    RenderEntry(w.pane, toLines(lines), style);
+    RenderEntry(w.pane, toLines(lines), viewer ? EntryStyle::viewer() : EntryStyle::updateWindow());
 
     const QTextDocument& document = *w.pane->document();
     QCOMPARE(w.pane->toPlainText(), joined(lines));
@@ -187,14 +188,14 @@ void TestRenderEntry::styles()
 
     auto expectedLook = [&](const EntryStyle::Part& part, bool title) {
         const bool keepBase = title;
-        return Look{"Times New Roman", part.pointSize,
+        return Look{part.face, part.pointSize,
                     keepBase ? base.weight() : int(QFont::Normal),
                     keepBase && base.italic(), keepBase && base.underline(), keepBase && base.strikeOut(),
                     part.color.value_or(w.pane->palette().color(QPalette::Text))};
     };
     auto check = [&] {
-        const Look title = expectedLook(style.title, true);
-        const Look body = expectedLook(style.body, false);
+        const Look title = expectedLook(look.title, true);
+        const Look body = expectedLook(look.body, false);
         const QTextBlock titleBlock = document.firstBlock();
         const int titleLength = titleBlock.length() - 1;
         if (titleLength > 0) {
