@@ -61,11 +61,6 @@ private:
     std::optional<State> state_;
 };
 
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 std::vector<CheatEntry> oneGame()
 {
     CheatEntry e;
@@ -216,24 +211,17 @@ void TestCollectionLock::lockFileOfAnotherUser()
     QVERIFY(writeBytes(CollectionLock::lockPath(path), QByteArray()));
     QVERIFY(QFile::setPermissions(CollectionLock::lockPath(path), QFileDevice::ReadOwner | QFileDevice::ReadOther));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555)));
+    const auto stateForNobody = [&] {
+        return inChild([&] { return dropRights() ? int(CollectionLock(path).state()) : 20; }).code;
+    };
     Holder other(path);
     QVERIFY(other.held());
-    const int status = inChild([&] {
-        if (!dropRights())
-            return 20;
-        CollectionLock lock(path);
-        return lock.state() == State::HeldElsewhere ? 0 : 21;
-    }).code;
+    const int status = stateForNobody();
     other.kill();
-    const int after = inChild([&] {
-        if (!dropRights())
-            return 20;
-        CollectionLock lock(path);
-        return lock.state() == State::Held ? 0 : 21;
-    }).code;
+    const int after = stateForNobody();
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
-    QCOMPARE(status, 0);
-    QCOMPARE(after, 0);
+    QCOMPARE(status, int(State::HeldElsewhere));
+    QCOMPARE(after, int(State::Held));
 }
 
 // Processes take and let go of the lock as fast as they can. A holder marks

@@ -81,11 +81,6 @@ bool change(Change what, const QString& path)
     return false;
 }
 
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Change)

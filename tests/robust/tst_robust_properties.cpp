@@ -279,11 +279,6 @@ void merge(std::vector<CheatEntry>& list, const std::string& pane)
         insertInOrder(list, std::move(entry));
 }
 
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 struct SessionTally {
     int saved = 0;
     int refused = 0;
@@ -369,6 +364,7 @@ void TestProperties::sessionsSaveTheListOrNothing()
         file.write(bytes.data(), qint64(bytes.size()));
     }
     QByteArray onDisk = fileBytes(path);
+    QList<QByteArray> kept; // the collections that saves replaced, the latest first
     std::vector<CheatEntry> list;
     for (CheatEntry& entry : scanRecords(readCheatFile(path)))
         insertInOrder(list, std::move(entry));
@@ -390,6 +386,9 @@ void TestProperties::sessionsSaveTheListOrNothing()
             return;
         }
         QVERIFY2(allSavable, qPrintable(where() + ": saved a list that cannot read back\n" + describe(list)));
+        kept.prepend(onDisk);
+        if (kept.size() > 3)
+            kept.removeLast();
         onDisk = fileBytes(path);
         const std::vector<CheatEntry> back = scanRecords(readCheatFile(path));
         QVERIFY2(back == asReadBack(list),
@@ -456,7 +455,13 @@ void TestProperties::sessionsSaveTheListOrNothing()
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(fileBytes(path) == onDisk, qPrintable(where() + ": the file changed without a save"));
-        QCOMPARE(folderEntries(dir.path()), QStringList{"cheats.dat"});
+        QStringList names{"cheats.dat"};
+        for (int n = 1; n <= kept.size(); ++n) {
+            names << QString("cheats.dat.%1").arg(n);
+            QVERIFY2(fileBytes(path + "." + QString::number(n)) == kept[n - 1],
+                     qPrintable(where() + QString(": backup %1 is not the collection %1 saves ago").arg(n)));
+        }
+        QCOMPARE(folderEntries(dir.path()), names);
     }
 
     for (std::size_t i = 0; i < list.size(); ++i) {

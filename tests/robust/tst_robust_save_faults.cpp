@@ -43,11 +43,6 @@ std::vector<CheatEntry> collection(int games, const std::string& tag)
     return entries;
 }
 
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 // The steps of a save as the system sees them. The process is ended on
 // entering the step's system call, as abruptly as by SIGKILL: nothing of the
 // program runs after it.
