@@ -12,10 +12,11 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "collection/Collection.h"
+#include "collection/EntryListModel.h"
+#include "database/Errors.h"
 #include "platform/PaneText.h"
 #include "windows/cheatpan.h"
-#include "database/Errors.h"
-#include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/SplitterBar.h"
@@ -183,17 +184,28 @@ void TestUpdateWindow::paneLinesAreParagraphs()
     QTextDocument document;
     document.setPlainText(text);
     QCOMPARE(lines(paneParagraphs(document)), expected);
+
+    // The commit takes the pane's paragraphs, or refuses them and changes nothing.
+    CheatsFolder folder;
+    QVERIFY(folder.write(crlfLines({"-!-", "Vecchio", "riga"})));
+    Collection collection(folder.path());
+    collection.load();
+    const EntryListModel& list = *collection.entries();
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, commitLines(document));
+        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, collection.commit(0, paneParagraphs(document)));
         try {
-            commitLines(document);
+            collection.commit(0, paneParagraphs(document));
         } catch (const zindra::InvalidEntryError& e) {
             const QString message = QString::fromUtf8(e.what());
             QVERIFY2(message.contains(QStringLiteral("\"-!-\"")) && message.contains(QStringLiteral("nuovo gioco")),
                      qPrintable(message));
         }
+        QCOMPARE(lines(list.entry(0).Lines), (QStringList{"Vecchio", "riga"}));
+        QCOMPARE(titles(list), QStringList{"Vecchio"});
     } else {
-        QCOMPARE(lines(commitLines(document)), expected);
+        QCOMPARE(collection.commit(0, paneParagraphs(document)), 0);
+        QCOMPARE(lines(list.entry(0).Lines), expected);
+        QCOMPARE(titles(list), QStringList{expected.front()});
     }
 }
 
@@ -359,7 +371,9 @@ void TestUpdateWindow::aTickShowsTheSelectedEntryAgain()
     select(form, "Baldur");
     form.TestoGabolaAttuale->setPlainText("scratch");
     EntryListModel& list = *form.ElencoNuoviCheats->entries();
-    list.entry(rowOf(list, "Baldur")).Lines.push_back("Nuova riga");
+    LineList extended = list.entry(rowOf(list, "Baldur")).Lines;
+    extended.push_back("Nuova riga");
+    list.setLines(rowOf(list, "Baldur"), std::move(extended));
     list.setChecked(rowOf(list, "Baldur"), true);
     QCOMPARE(form.TestoGabolaAttuale->toPlainText(), QStringLiteral("Baldur\nNuova riga\n"));
 }
