@@ -140,11 +140,11 @@ void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entr
     replaceCollection(path, data, lock, nullptr);
 }
 
-void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
-                    const FileIdentity& readAs)
+FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
+                            const FileIdentity& readAs)
 {
     const std::string data = writtenForm(entries);
-    replaceCollection(path, data, lock, &readAs);
+    return replaceCollection(path, data, lock, &readAs);
 }
 
 } // namespace zindra

@@ -25,8 +25,9 @@ void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entr
 
 // The same for an update that holds `lock` (or could not take it: it is tried
 // again) and read the collection as `readAs`. Throws CollectionChangedError,
-// writing nothing, when the file is no longer that one.
-void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
-                    const FileIdentity& readAs);
+// writing nothing, when the file is no longer that one. Returns the identity
+// of the file written, what the update holds from then on.
+FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
+                            const FileIdentity& readAs);
 
 } // namespace zindra

@@ -61,7 +61,8 @@ bool sameFile(int fd, const QString& path)
 
 } // namespace
 
-void replaceCollection(const QString& path, std::string_view bytes, CollectionLock& lock, const FileIdentity* readAs)
+FileIdentity replaceCollection(const QString& path, std::string_view bytes, CollectionLock& lock,
+                               const FileIdentity* readAs)
 {
     lock.retry();
     lock.throwIfHeldElsewhere();
@@ -105,6 +106,8 @@ void replaceCollection(const QString& path, std::string_view bytes, CollectionLo
         throw CollectionChangedError(fullPath(path));
     }
 
+    // The new file keeps its inode and its time through the renames.
+    const FileIdentity written = readAs ? identityOf(next.handle(), bytes) : FileIdentity();
     if (!next.commit()) {
         if (kept)
             backups.abandon();
@@ -114,6 +117,7 @@ void replaceCollection(const QString& path, std::string_view bytes, CollectionLo
     }
     if (kept)
         backups.shift();
+    return written;
 }
 
 } // namespace zindra

@@ -32,7 +32,9 @@ class CollectionLock;
 // or written, CollectionBusyError when another update holds the lock, and,
 // with `readAs`, CollectionChangedError when the file in place is no longer
 // the one read. `lock` is taken again if it is not held.
-void replaceCollection(const QString& path, std::string_view bytes, CollectionLock& lock,
-                       const FileIdentity* readAs);
+// With `readAs`, returns the identity of the file written: the collection the
+// update holds from then on.
+FileIdentity replaceCollection(const QString& path, std::string_view bytes, CollectionLock& lock,
+                               const FileIdentity* readAs);
 
 } // namespace zindra

@@ -15,51 +15,12 @@
 #include "support/ChildProcess.h"
 #include "support/Entries.h"
 #include "support/Files.h"
+#include "support/LockHolder.h"
 
 using namespace zindra;
 using State = CollectionLock::State;
 
 namespace {
-
-// Another process that takes the lock and keeps it until it is killed.
-class Holder {
-public:
-    explicit Holder(const QString& databasePath)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::fflush(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            CollectionLock lock(databasePath);
-            const char state = char('0' + int(lock.state()));
-            [[maybe_unused]] const ssize_t n = write(fds[1], &state, 1);
-            for (;;)
-                pause();
-        }
-        close(fds[1]);
-        char state = '?';
-        if (read(fds[0], &state, 1) == 1)
-            state_ = State(state - '0');
-        close(fds[0]);
-    }
-    ~Holder() { kill(); }
-    bool held() const { return state_ == State::Held; }
-    void kill()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<State> state_;
-};
 
 std::vector<CheatEntry> oneGame()
 {
@@ -100,7 +61,7 @@ void TestCollectionLock::oneHolderAtATime()
     const QString path = databasePath(dir.path());
     {
         std::optional<CollectionLock> first;
-        std::optional<Holder> holder;
+        std::optional<LockHolder> holder;
         if (otherProcess) {
             holder.emplace(path);
             QVERIFY(holder->held());
@@ -140,7 +101,7 @@ void TestCollectionLock::freedWhenItsHolderDies()
 {
     QTemporaryDir dir;
     const QString path = databasePath(dir.path());
-    Holder holder(path);
+    LockHolder holder(path);
     QVERIFY(holder.held());
     QVERIFY(QFileInfo::exists(CollectionLock::lockPath(path)));
     holder.kill();
@@ -161,7 +122,7 @@ void TestCollectionLock::busyCollectionIsNotSaved()
     QTemporaryDir dir;
     const QString path = databasePath(dir.path());
     QVERIFY(writeBytes(path, "-!-\r\nVecchio\r\n"));
-    Holder holder(path);
+    LockHolder holder(path);
     QVERIFY(holder.held());
     const std::vector<CheatEntry> list = oneGame();
     QVERIFY_THROWS_EXCEPTION(CollectionBusyError, writeCheatFile(path, pointers(list)));
@@ -214,7 +175,7 @@ void TestCollectionLock::lockFileOfAnotherUser()
     const auto stateForNobody = [&] {
         return inChild([&] { return dropRights() ? int(CollectionLock(path).state()) : 20; }).code;
     };
-    Holder other(path);
+    LockHolder other(path);
     QVERIFY(other.held());
     const int status = stateForNobody();
     other.kill();

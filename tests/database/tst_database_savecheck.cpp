@@ -141,13 +141,19 @@ void TestSaveCheck::changeSinceReading()
     game.Lines = {"Nuovo"};
     const std::vector<CheatEntry> list{game};
     try {
-        writeCheatFile(path, pointers(list), lock, read);
+        const FileIdentity written = writeCheatFile(path, pointers(list), lock, read);
         QVERIFY2(saved, "saved over a changed collection");
         QCOMPARE(fileBytes(path), QByteArray("-!-\r\nNuovo\r\n"));
         if (fileAtReading) {
             QCOMPARE(fileBytes(path + ".1"), kRead);
             QCOMPARE(fileBytes(path + ".2"), kOlder);
         }
+        // The update now holds what it wrote: it can save again, and the
+        // identity is the one a reading would give.
+        FileIdentity reread;
+        readFileBytes(path, &reread);
+        QCOMPARE(written, reread);
+        writeCheatFile(path, pointers(list), lock, written);
     } catch (const CollectionChangedError& e) {
         QVERIFY2(!saved, e.what());
         QCOMPARE(QString::fromUtf8(e.what()),

@@ -381,8 +381,11 @@ void TestProperties::sessionsSaveTheListOrNothing()
     }
     QByteArray onDisk = fileBytes(path);
     QList<QByteArray> kept; // the collections that saves replaced, the latest first
-    // The update window's collection: the same acts its handlers hand it.
+    // The update window's collection: the same acts its handlers hand it,
+    // under the update's lock, each save checked against the file read or
+    // saved last.
     Collection collection(dir.path());
+    collection.holdForUpdate();
     collection.load();
 
     QStringList steps;
@@ -475,6 +478,7 @@ void TestProperties::sessionsSaveTheListOrNothing()
             QVERIFY2(fileBytes(path + "." + QString::number(n)) == kept[n - 1],
                      qPrintable(where() + QString(": backup %1 is not the collection %1 saves ago").arg(n)));
         }
+        names << "cheats.dat.lock"; // held for the whole session
         QCOMPARE(folderEntries(dir.path()), names);
     }
 
