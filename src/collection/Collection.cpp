@@ -6,6 +6,7 @@
 #include "collection/EntryListModel.h"
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
+#include "database/CollectionLock.h"
 #include "database/Errors.h"
 #include "database/RecordScan.h"
 #include "database/TextLines.h"
@@ -68,13 +69,21 @@ std::size_t Collection::count() const
     return std::size_t(entries_->rowCount());
 }
 
+void Collection::holdForUpdate()
+{
+    auto lock = std::make_unique<zindra::CollectionLock>(databasePath());
+    lock->throwIfHeldElsewhere();
+    lock_ = std::move(lock);
+}
+
 void Collection::load(BuildObserver* observer)
 {
     const QString path = databasePath();
     // Until the file has been read, saving must not replace it.
     unread_ = QFileInfo::exists(path);
     // Reading fails before anything is touched: the entries stay as they were.
-    const zindra::TextLines lines = zindra::readCheatFile(path);
+    zindra::FileIdentity read;
+    const zindra::TextLines lines = zindra::readCheatFile(path, lock_ ? &read : nullptr);
     {
         ObservedBuild build(observer, static_cast<long long>(lines.count()) - 1);
         entries_->clear();
@@ -83,6 +92,7 @@ void Collection::load(BuildObserver* observer)
         entries_->setEntries(zindra::scanRecords(lines, build.progress()));
     }
     unread_ = false;
+    read_ = read;
 }
 
 zindra::MergeOutcome Collection::merge(std::string_view paneText, zindra::LineAppender append)
@@ -104,7 +114,7 @@ int Collection::commit(int row, zindra::LineList lines)
     return entries_->setTitle(row, std::move(title));
 }
 
-void Collection::save() const
+void Collection::save()
 {
     const QString path = databasePath();
     if (unread_)
@@ -112,5 +122,8 @@ void Collection::save() const
                             "Impossibile salvare: " + fullPath(path) + " non si è potuto leggere all'apertura di "
                             "questa finestra, e salvare lo sostituirebbe con un elenco vuoto o incompleto. Il file "
                             "non è stato toccato.");
-    zindra::writeCheatFile(path, entries_->entriesInOrder());
+    if (lock_)
+        read_ = zindra::writeCheatFile(path, entries_->entriesInOrder(), *lock_, read_);
+    else
+        zindra::writeCheatFile(path, entries_->entriesInOrder());
 }

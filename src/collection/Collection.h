@@ -7,11 +7,17 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "database/FileIdentity.h"
 #include "database/LineList.h"
 #include "database/Merge.h"
+
+namespace zindra {
+class CollectionLock;
+}
 
 class EntryListModel;
 
@@ -43,6 +49,13 @@ public:
     EntryListModel* entries() const { return entries_; }
     std::size_t count() const;
 
+    // For an update of the collection (the update window): holds the
+    // collection's lock from now until this object goes, so that no other
+    // update, in this process or another, takes it meanwhile; and from the
+    // next load on, save() replaces only the file that was read, unchanged.
+    // Throws CollectionBusyError when another update holds the collection.
+    void holdForUpdate();
+
     // Reads cheats.dat and replaces every entry with its records, in title
     // order. Fails (FileOpenError, LoadStreamError) before anything changes.
     void load(BuildObserver* observer = nullptr);
@@ -58,13 +71,18 @@ public:
     // saved, it would begin another game.
     int commit(int row, zindra::LineList lines);
 
-    // Writes every entry, in list order, to cheats.dat, replacing it whole.
-    // Refused when the file exists but could not be read by the last load:
-    // the list would replace the collection with an empty or partial one.
-    void save() const;
+    // Writes every entry, in list order, to cheats.dat, replacing it whole;
+    // the file replaced becomes the first backup. Refused when the file exists
+    // but could not be read by the last load: the list would replace the
+    // collection with an empty or partial one. For an update, also refused
+    // (CollectionChangedError) when the file is no longer the one read, or
+    // saved since; a successful save counts as read.
+    void save();
 
 private:
     QString dataDir_;
     EntryListModel* entries_;
     bool unread_ = false;
+    std::unique_ptr<zindra::CollectionLock> lock_; // held for an update
+    zindra::FileIdentity read_; // what the update read or saved last: no file yet
 };

@@ -20,7 +20,7 @@ std::string fullPath(const QString& path)
 
 } // namespace
 
-std::string readFileBytes(const QString& path)
+std::string readFileBytes(const QString& path, FileIdentity* identity)
 {
     QFile file(path);
     // Qt refuses to open a directory for reading, so a folder in the file's
@@ -48,6 +48,8 @@ std::string readFileBytes(const QString& path)
         used += std::size_t(got);
     }
     bytes.resize(used);
+    if (identity)
+        *identity = identityOf(file.handle(), bytes);
     return bytes;
 }
 
@@ -74,9 +76,9 @@ QString databasePath(const QString& executableDir)
     return executableDir + QStringLiteral("/cheats.dat");
 }
 
-TextLines readCheatFile(const QString& path)
+TextLines readCheatFile(const QString& path, FileIdentity* identity)
 {
-    std::string bytes = readFileBytes(path);
+    std::string bytes = readFileBytes(path, identity);
     if (std::optional<std::string> text = richText(bytes))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(plainText(std::move(bytes)));

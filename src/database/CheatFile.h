@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/FileIdentity.h"
 #include "database/TextLines.h"
 
 namespace zindra {
@@ -15,7 +16,9 @@ QString databasePath(const QString& executableDir);
 // accepts, else plain text in the code page.
 // Throws FileOpenError ("Cannot open file <full path>"), also for a folder in
 // the file's place, or LoadStreamError when reading stops part way.
-TextLines readCheatFile(const QString& path);
+// With `identity`, also tells which file and which content were read, so that
+// a save can refuse to replace anything else.
+TextLines readCheatFile(const QString& path, FileIdentity* identity = nullptr);
 
 // The same for content already in memory. Every byte has a character in the
 // code page, so content the RTF reader rejects always reads as plain text.
@@ -24,6 +27,6 @@ TextLines linesFromContent(std::string_view bytes);
 // The whole content of a file, as its bytes: the one way the program reads a
 // file. Throws FileOpenError ("Cannot open file <full path>"), also for a
 // folder in the file's place, or LoadStreamError when reading stops part way.
-std::string readFileBytes(const QString& path);
+std::string readFileBytes(const QString& path, FileIdentity* identity = nullptr);
 
 } // namespace zindra

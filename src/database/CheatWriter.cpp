@@ -1,17 +1,14 @@
 #include "database/CheatWriter.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/RecordScan.h"
+#include "database/SaveSequence.h"
 #include "database/Utf8.h"
 
 namespace zindra {
@@ -139,29 +136,15 @@ void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entr
 {
     // Everything is checked before the file is touched.
     const std::string data = writtenForm(entries);
+    CollectionLock lock(path);
+    replaceCollection(path, data, lock, nullptr);
+}
 
-    // QSaveFile writes a new file beside the old one and renames it over the
-    // old one only on commit; until then the old collection stays as it was.
-    // It refuses a folder in the file's place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
-
-    if (file.write(data.data(), qint64(data.size())) != qint64(data.size())) {
-        file.cancelWriting();
-        throw StreamWriteError();
-    }
-    // commit() syncs too, but ignores a failure; a file whose data did not
-    // reach the disk must not replace the old one. EINVAL: cannot be synced.
-    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
-        file.cancelWriting();
-        throw StreamWriteError();
-    }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::WriteError)
-            throw StreamWriteError();
-        throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
-    }
+FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
+                            const FileIdentity& readAs)
+{
+    const std::string data = writtenForm(entries);
+    return replaceCollection(path, data, lock, &readAs);
 }
 
 } // namespace zindra

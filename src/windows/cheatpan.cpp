@@ -69,6 +69,9 @@ QString newFileCaption(const QString& path)
 TCheatUpdate::TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent)
     : QDialog(parent), collection_(new Collection(dataDir, this)), splash_(splash)
 {
+    // One update window at a time on a collection, in any process: a second
+    // one fails here, before it reads or shows anything.
+    collection_->holdForUpdate();
     setWindowTitle(QStringLiteral("Aggiornamento Cheats"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);

@@ -43,7 +43,9 @@ class TCheatUpdate : public QDialog {
     Q_OBJECT
 public:
     // dataDir: the folder of cheats.dat. splash: the window that shows the
-    // build's progress (none in some tests). The list is built here.
+    // build's progress (none in some tests). The list is built here. Throws
+    // CollectionBusyError, and makes no window, while another update window
+    // (of this process or another) holds the collection.
     TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent = nullptr);
     ~TCheatUpdate() override;
 

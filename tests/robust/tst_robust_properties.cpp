@@ -380,8 +380,12 @@ void TestProperties::sessionsSaveTheListOrNothing()
         file.write(bytes.data(), qint64(bytes.size()));
     }
     QByteArray onDisk = fileBytes(path);
-    // The update window's collection: the same acts its handlers hand it.
+    QList<QByteArray> kept; // the collections that saves replaced, the latest first
+    // The update window's collection: the same acts its handlers hand it,
+    // under the update's lock, each save checked against the file read or
+    // saved last.
     Collection collection(dir.path());
+    collection.holdForUpdate();
     collection.load();
 
     QStringList steps;
@@ -406,6 +410,9 @@ void TestProperties::sessionsSaveTheListOrNothing()
             return;
         }
         QVERIFY2(savableList, qPrintable(where() + ": saved a list that cannot read back\n" + describe(list)));
+        kept.prepend(onDisk);
+        if (kept.size() > 3)
+            kept.removeLast();
         onDisk = fileBytes(path);
         const std::vector<CheatEntry> back = scanRecords(readCheatFile(path));
         QVERIFY2(back == asReadBack(list),
@@ -465,7 +472,14 @@ void TestProperties::sessionsSaveTheListOrNothing()
             return;
         QVERIFY2(inTitleOrder(entriesOf(collection)), qPrintable(where() + ": the list left title order"));
         QVERIFY2(fileBytes(path) == onDisk, qPrintable(where() + ": the file changed without a save"));
-        QCOMPARE(folderEntries(dir.path()), QStringList{"cheats.dat"});
+        QStringList names{"cheats.dat"};
+        for (int n = 1; n <= kept.size(); ++n) {
+            names << QString("cheats.dat.%1").arg(n);
+            QVERIFY2(fileBytes(path + "." + QString::number(n)) == kept[n - 1],
+                     qPrintable(where() + QString(": backup %1 is not the collection %1 saves ago").arg(n)));
+        }
+        names << "cheats.dat.lock"; // held for the whole session
+        QCOMPARE(folderEntries(dir.path()), names);
     }
 
     for (int row = 0; row < int(collection.count()); ++row) {

@@ -12,5 +12,5 @@ QByteArray fileBytes(const QString& path);
 
 QByteArray bytesOf(const std::string& s);
 
-// Every name in the folder, hidden ones too.
+// Every name in the folder, hidden ones too, sorted.
 QStringList folderEntries(const QString& dir);

@@ -319,7 +319,8 @@ void TestUpdateFiles::okReportsAFileThatCannotBeCreatedAndCanBePressedAgain()
     QCOMPARE(titles(*form.ElencoNuoviCheats->entries()), edited);
     QVERIFY(!QFileInfo::exists(data));
 
-    QVERIFY(QDir().mkdir(data));
+    // The folder is back, with the collection that the window read.
+    QVERIFY(QDir().rename(top.filePath("away"), data));
     form.SpeedButton3->click();
     QCOMPARE(box.seen, 1);
     QCOMPARE(form.result(), kModalOk);

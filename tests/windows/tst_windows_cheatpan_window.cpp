@@ -73,6 +73,7 @@ private slots:
     void paneLinesAreParagraphs();
 
     void buildsItsOwnListWithCheckBoxesOff();
+    void theNextWindowReadsTheFileAgain();
     void aFailedBuildOpensAnEmptyWindow();
     void toolBarAndPanes();
     void splitterDragFitsTheColumn();
@@ -206,13 +207,23 @@ void TestUpdateWindow::buildsItsOwnListWithCheckBoxesOff()
     QVERIFY(form.TestoGabolaAttuale->document()->isEmpty());
     QVERIFY(!form.TestoNuovoFile->isReadOnly());
     QVERIFY(form.InfoPanel->text().isEmpty());
+}
 
-    // Changes live in this window only: a second window reads the file again.
-    select(form, "Zelda");
-    form.SpeedButton4->click();
-    retypeTitle(form.TestoGabolaAttuale, "Aladdin");
-    commit(form.TestoGabolaAttuale);
-    QCOMPARE(titles(list), (QStringList{"abc", "ABC", "Aladdin", "Baldur"}));
+// Changes live in the window only: once it is closed with Cancel, the next
+// window reads the file again.
+void TestUpdateWindow::theNextWindowReadsTheFileAgain()
+{
+    CheatsFolder folder;
+    QVERIFY(folder.copyFrom(kGames));
+    {
+        TCheatUpdate form(folder.path(), nullptr);
+        select(form, "Zelda");
+        form.SpeedButton4->click();
+        retypeTitle(form.TestoGabolaAttuale, "Aladdin");
+        commit(form.TestoGabolaAttuale);
+        QCOMPARE(titles(*form.ElencoNuoviCheats->entries()), (QStringList{"abc", "ABC", "Aladdin", "Baldur"}));
+        form.SpeedButton2->click();
+    }
     TCheatUpdate second(folder.path(), nullptr);
     QCOMPARE(titles(*second.ElencoNuoviCheats->entries()), (QStringList{"abc", "ABC", "Baldur", "Zelda"}));
 }
