@@ -1,0 +1,223 @@
+#include "collection/FoldedRows.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <thread>
+
+#include "collection/SearchFold.h"
+#include "database/LargePages.h"
+#include "database/SubstringSearch.h"
+
+namespace zindra::search {
+
+// Rows firstRow .. firstRow + ends.size() - 1, folded one after another, each
+// followed by '\n' (which no word holds, so no hit runs from one row into
+// the next); the pieces of a row are joined by a space.
+struct FoldedRows::Part {
+    int firstRow = 0;
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    std::vector<std::size_t> ends; // where each row's text ends, past its '\n'
+
+    std::string_view view() const noexcept { return {text.get(), size}; }
+    // Row firstRow + i, without its '\n'.
+    std::string_view row(std::size_t i) const noexcept
+    {
+        const std::size_t start = i == 0 ? 0 : ends[i - 1];
+        return view().substr(start, ends[i] - 1 - start);
+    }
+};
+
+namespace {
+
+// Stop requests are looked at after this many rows, and after this many
+// bytes of a search: often enough to give up within a fraction of a
+// keystroke, rarely enough to cost nothing.
+constexpr int kRowsBetweenStopChecks = 4096;
+constexpr std::size_t kBytesBetweenStopChecks = std::size_t(1) << 20;
+// Rows given to search among are searched one by one when they are at most
+// this share of all: 1 in 4.
+constexpr std::size_t kRowsSearchedApart = 4;
+
+// Folds rows [first, last): first measures, then writes into a buffer of
+// exactly the size needed. Returns false when stopped.
+bool makePart(FoldedRows::RowText const& rowText, int first, int last, std::stop_token stop, auto& part)
+{
+    part.firstRow = first;
+    std::vector<std::string_view> pieces;
+    std::size_t size = 0;
+    for (int row = first; row < last; ++row) {
+        if ((row - first) % kRowsBetweenStopChecks == 0 && stop.stop_requested())
+            return false;
+        pieces.clear();
+        rowText(row, pieces);
+        for (std::string_view piece : pieces)
+            size += foldedSize(piece);
+        size += std::max<std::size_t>(pieces.size(), 1); // the spaces between pieces and the '\n'
+    }
+    part.text = std::make_unique_for_overwrite<char[]>(size);
+    part.size = size;
+    adviseLargePages(part.text.get(), size);
+    part.ends.reserve(std::size_t(last - first));
+    char* const begin = part.text.get();
+    char* out = begin;
+    for (int row = first; row < last; ++row) {
+        if ((row - first) % kRowsBetweenStopChecks == 0 && stop.stop_requested())
+            return false;
+        pieces.clear();
+        rowText(row, pieces);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                *out++ = ' ';
+            out = foldInto(out, pieces[i]);
+        }
+        *out++ = '\n';
+        part.ends.push_back(std::size_t(out - begin));
+    }
+    assert(out == begin + size);
+    return true;
+}
+
+// Runs work(i) for i in [0, count): the first on this thread, the others on
+// threads of their own, and returns once all are done.
+template <typename Work>
+void sideBySide(std::size_t count, Work&& work)
+{
+    std::vector<std::jthread> others;
+    others.reserve(count > 0 ? count - 1 : 0);
+    for (std::size_t i = 1; i < count; ++i)
+        others.emplace_back([&work, i] { work(i); });
+    if (count > 0)
+        work(0);
+}
+
+std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    std::vector<int> both;
+    both.reserve(std::max(a.size(), b.size()));
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return both;
+}
+
+} // namespace
+
+FoldedRows::FoldedRows() = default;
+FoldedRows::FoldedRows(FoldedRows&&) noexcept = default;
+FoldedRows& FoldedRows::operator=(FoldedRows&&) noexcept = default;
+FoldedRows::~FoldedRows() = default;
+
+FoldedRows::FoldedRows(int rows, const RowText& rowText, int threads, std::stop_token stop) : rows_(rows)
+{
+    const int count = std::clamp(threads, 1, std::max(rows, 1));
+    parts_.resize(std::size_t(count));
+    std::vector<char> made(std::size_t(count), false);
+    sideBySide(std::size_t(count), [&](std::size_t i) {
+        const int first = int(std::int64_t(rows) * std::int64_t(i) / count);
+        const int last = int(std::int64_t(rows) * std::int64_t(i + 1) / count);
+        made[i] = makePart(rowText, first, last, stop, parts_[i]);
+    });
+    complete_ = std::all_of(made.begin(), made.end(), [](char m) { return m; });
+    if (!complete_)
+        parts_.clear();
+}
+
+std::size_t FoldedRows::bytes() const noexcept
+{
+    std::size_t total = 0;
+    for (const Part& part : parts_)
+        total += part.size + part.ends.capacity() * sizeof(std::size_t);
+    return total;
+}
+
+std::vector<int> FoldedRows::rowsContaining(std::string_view word, const std::vector<int>* within,
+                                            std::stop_token stop) const
+{
+    std::vector<int> found;
+    if (parts_.empty())
+        return found;
+    // Among many rows, one pass over all the text beats a search in each.
+    if (within && within->size() * kRowsSearchedApart <= std::size_t(rows_)) {
+        int checked = 0;
+        for (const int row : *within) {
+            if (++checked % kRowsBetweenStopChecks == 0 && stop.stop_requested())
+                return {};
+            // The part holding the row: the last one starting at or before it.
+            const auto part = std::upper_bound(parts_.begin(), parts_.end(), row,
+                                               [](int r, const Part& p) { return r < p.firstRow; })
+                              - 1;
+            if (containsSubstring(part->row(std::size_t(row - part->firstRow)), word))
+                found.push_back(row);
+        }
+        return found;
+    }
+
+    // Each part by its own thread; a hit lists its row and the search goes on
+    // after that row's end.
+    std::vector<std::vector<int>> hits(parts_.size());
+    sideBySide(parts_.size(), [&](std::size_t i) {
+        const Part& part = parts_[i];
+        const std::string_view text = part.view();
+        std::size_t row = 0;
+        for (std::size_t from = 0; from < text.size() && !stop.stop_requested();) {
+            // A slice of whole rows, so that no hit is cut in two.
+            const std::size_t to = *std::lower_bound(part.ends.begin() + std::ptrdiff_t(row), part.ends.end(),
+                                                     std::min(from + kBytesBetweenStopChecks, text.size()));
+            forEachMatch(text.substr(from, to - from), word, [&](std::size_t at) {
+                row = std::size_t(std::upper_bound(part.ends.begin() + std::ptrdiff_t(row), part.ends.end(), from + at)
+                                  - part.ends.begin());
+                hits[i].push_back(part.firstRow + int(row));
+                return part.ends[row] - from;
+            });
+            from = to;
+        }
+    });
+    if (stop.stop_requested())
+        return {};
+    for (std::vector<int>& part : hits)
+        found.insert(found.end(), part.begin(), part.end());
+    if (within) {
+        std::vector<int> among;
+        std::set_intersection(found.begin(), found.end(), within->begin(), within->end(), std::back_inserter(among));
+        return among;
+    }
+    return found;
+}
+
+std::vector<int> rowsMatching(const SearchQuery& query, std::span<const FoldedRows* const> sources,
+                              const std::vector<int>* within, std::stop_token stop)
+{
+    if (sources.empty())
+        return {};
+    if (query.isEmpty()) {
+        if (within)
+            return *within;
+        std::vector<int> all(std::size_t(sources.front()->rowCount()));
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    std::vector<int> candidates;
+    const std::vector<int>* among = within;
+    for (const std::string& word : query.words()) {
+        std::vector<int> found;
+        for (const FoldedRows* source : sources) {
+            assert(source->rowCount() == sources.front()->rowCount());
+            found = unite(found, source->rowsContaining(word, among, stop));
+        }
+        if (stop.stop_requested())
+            return {};
+        candidates = std::move(found);
+        among = &candidates;
+        if (candidates.empty())
+            break;
+    }
+    return candidates;
+}
+
+} // namespace zindra::search
