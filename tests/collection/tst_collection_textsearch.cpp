@@ -1,0 +1,144 @@
+// The search in the text, off the event loop: one result for the newest
+// search only, of the list as it is when the result arrives.
+#include <QSignalSpy>
+#include <QThread>
+#include <QTest>
+
+#include "collection/EntryListModel.h"
+#include "collection/TextSearch.h"
+
+using zindra::CheatEntry;
+using zindra::LineList;
+using zindra::search::SearchQuery;
+using zindra::search::TextSearch;
+
+namespace {
+
+std::vector<CheatEntry> games()
+{
+    return {
+        {"Asteroids", LineList{"Asteroids", "Vite infinite: premi A."}},
+        {"Metroid", LineList{"Metroid", "Password: JUSTIN BAILEY"}},
+        {"Zelda", LineList{"Zelda", "Scrivi ZELDA come nome per le vite."}},
+    };
+}
+
+std::vector<int> rowsOf(const QSignalSpy& spy, int call = 0)
+{
+    return spy.at(call).at(1).value<std::vector<int>>();
+}
+
+SearchQuery queryOf(const QSignalSpy& spy, int call = 0)
+{
+    return spy.at(call).at(0).value<SearchQuery>();
+}
+
+} // namespace
+
+class TestTextSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void findsInTitlesAndLines();
+    void onlyTheNewestIsReported();
+    void withinEarlierRows();
+    void cancelReportsNothing();
+    void aChangedListIsSearchedAgain();
+};
+
+void TestTextSearch::initTestCase()
+{
+    qRegisterMetaType<SearchQuery>();
+    qRegisterMetaType<std::vector<int>>();
+}
+
+void TestTextSearch::findsInTitlesAndLines()
+{
+    EntryListModel list;
+    list.setEntries(games());
+    // An entry whose title is no longer its first line: found by either.
+    list.entry(1).Lines = LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"};
+    list.setTitle(1, "Metroid Prime");
+    TextSearch search(list);
+    QSignalSpy finished(&search, &TextSearch::finished);
+    search.prepare();
+    for (const auto& [query, rows] : std::vector<std::pair<QString, std::vector<int>>>{
+             {"vite", {0, 2}}, {"prime nes", {1}}, {"bailey", {1}}, {"zelda vite", {2}}, {"xyzzy", {}}}) {
+        search.start(SearchQuery(query));
+        QVERIFY(search.isSearching());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!search.isSearching());
+        QCOMPARE(queryOf(finished), SearchQuery(query));
+        QCOMPARE(rowsOf(finished), rows);
+        finished.clear();
+    }
+}
+
+void TestTextSearch::onlyTheNewestIsReported()
+{
+    EntryListModel list;
+    list.setEntries(games());
+    TextSearch search(list);
+    QSignalSpy finished(&search, &TextSearch::finished);
+    search.start(SearchQuery(QString("vite")));
+    search.start(SearchQuery(QString("metroid")));
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(queryOf(finished), SearchQuery(QString("metroid")));
+    QCOMPARE(rowsOf(finished), std::vector<int>{1});
+}
+
+void TestTextSearch::withinEarlierRows()
+{
+    EntryListModel list;
+    list.setEntries(games());
+    TextSearch search(list);
+    QSignalSpy finished(&search, &TextSearch::finished);
+    search.start(SearchQuery(QString("e")), std::vector<int>{1, 2});
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(rowsOf(finished), (std::vector<int>{1, 2}));
+}
+
+void TestTextSearch::cancelReportsNothing()
+{
+    EntryListModel list;
+    list.setEntries(games());
+    TextSearch search(list);
+    QSignalSpy finished(&search, &TextSearch::finished);
+    search.start(SearchQuery(QString("vite")));
+    search.cancel();
+    QVERIFY(!search.isSearching());
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
+    // Given up when its result is already on its way to the event loop.
+    search.start(SearchQuery(QString("vite")));
+    QThread::msleep(300);
+    search.cancel();
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestTextSearch::aChangedListIsSearchedAgain()
+{
+    EntryListModel list;
+    list.setEntries(games());
+    TextSearch search(list);
+    QSignalSpy finished(&search, &TextSearch::finished);
+    search.start(SearchQuery(QString("vite")), std::vector<int>{0, 2});
+    // Before the result: a new game, which moves Zelda down a row, and an
+    // entry that loses the word. The rows given are no longer the list's.
+    list.addEntry({"Kirby", LineList{"Kirby", "Vite extra."}});
+    list.entry(0).Lines = LineList{"Asteroids", "Nulla."};
+    list.setTitle(0, "Asteroids");
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(rowsOf(finished), (std::vector<int>{1, 3}));
+    // A change after the result needs no new one.
+    finished.clear();
+    list.addEntry({"Doom", LineList{"Doom"}});
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTextSearch)
+#include "tst_collection_textsearch.moc"
