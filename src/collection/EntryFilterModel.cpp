@@ -4,16 +4,14 @@
 #include <numeric>
 
 #include "collection/EntryListModel.h"
-#include "collection/FoldedRows.h"
+#include "collection/EntrySearch.h"
 #include "collection/SearchFold.h"
-#include "collection/TextSearch.h"
 
-using zindra::search::FoldedRows;
+using zindra::search::EntrySearch;
 using zindra::search::SearchQuery;
-using zindra::search::TextSearch;
 
 EntryFilterModel::EntryFilterModel(EntryListModel& entries, QObject* parent)
-    : QAbstractProxyModel(parent), entries_(entries), textSearch_(new TextSearch(entries, this)), rows_(allRows())
+    : QAbstractProxyModel(parent), entries_(entries), search_(new EntrySearch(entries, this)), rows_(allRows())
 {
     QAbstractProxyModel::setSourceModel(&entries);
     connect(&entries, &QAbstractItemModel::modelAboutToBeReset, this, &EntryFilterModel::sourceAboutToBeReset);
@@ -27,7 +25,7 @@ EntryFilterModel::EntryFilterModel(EntryListModel& entries, QObject* parent)
             &EntryFilterModel::sourceLayoutAboutToBeChanged);
     connect(&entries, &QAbstractItemModel::layoutChanged, this, &EntryFilterModel::sourceLayoutChanged);
     connect(&entries, &QAbstractItemModel::dataChanged, this, &EntryFilterModel::sourceDataChanged);
-    connect(textSearch_, &TextSearch::finished, this, &EntryFilterModel::textSearched);
+    connect(search_, &EntrySearch::finished, this, &EntryFilterModel::textSearched);
 }
 
 EntryFilterModel::~EntryFilterModel() = default;
@@ -57,12 +55,12 @@ void EntryFilterModel::setInText(bool on)
 
 void EntryFilterModel::prepareTextSearch()
 {
-    textSearch_->prepare();
+    search_->prepare();
 }
 
 bool EntryFilterModel::isSearching() const
 {
-    return textSearch_->isSearching();
+    return search_->isSearching();
 }
 
 void EntryFilterModel::refilter(bool narrowing)
@@ -71,8 +69,8 @@ void EntryFilterModel::refilter(bool narrowing)
         searchText(narrowing);
         return;
     }
-    if (textSearch_->isSearching()) {
-        textSearch_->cancel();
+    if (search_->isSearching()) {
+        search_->cancel();
         emit searchingChanged(false);
     }
     std::vector<int> rows = query_.isEmpty() ? allRows() : titleMatches(narrowing ? &rows_ : nullptr);
@@ -87,8 +85,8 @@ void EntryFilterModel::searchText(bool narrowing)
     std::optional<std::vector<int>> within;
     if (narrowing)
         within = rows_;
-    const bool wasSearching = textSearch_->isSearching();
-    textSearch_->start(query_, std::move(within));
+    const bool wasSearching = search_->isSearching();
+    search_->start(query_, std::move(within));
     if (!wasSearching)
         emit searchingChanged(true);
 }
@@ -120,20 +118,9 @@ void EntryFilterModel::searchTextOnceChanged()
         Qt::QueuedConnection);
 }
 
-const FoldedRows& EntryFilterModel::titles()
-{
-    if (!titles_) {
-        titles_ = std::make_unique<FoldedRows>(entries_.rowCount(), [this](int row, std::vector<std::string_view>& pieces) {
-            pieces.push_back(entries_.entry(row).Title);
-        });
-    }
-    return *titles_;
-}
-
 std::vector<int> EntryFilterModel::titleMatches(const std::vector<int>* within)
 {
-    const FoldedRows* sources[] = {&titles()};
-    return zindra::search::rowsMatching(query_, sources, within);
+    return search_->rowsByTitle(query_, within);
 }
 
 std::vector<int> EntryFilterModel::allRows() const
@@ -247,7 +234,6 @@ QVariant EntryFilterModel::headerData(int section, Qt::Orientation orientation, 
 
 void EntryFilterModel::entriesChanged()
 {
-    titles_.reset();
     changedSinceShown_ = true;
 }
 
@@ -411,9 +397,7 @@ void EntryFilterModel::sourceDataChanged(const QModelIndex& first, const QModelI
     if (first.parent().isValid())
         return;
     // A renamed entry stays shown or hidden until the query changes.
-    changedSinceShown_ = true;
-    if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-        titles_.reset();
+    entriesChanged();
     const auto from = std::lower_bound(rows_.begin(), rows_.end(), first.row());
     const auto to = std::upper_bound(from, rows_.end(), last.row());
     if (from != to)

@@ -4,7 +4,7 @@
 // every row, exactly as the list itself.
 //
 // By title, the rows follow the query at once. In the text too ("Anche nel
-// testo"), a TextSearch looks off the event loop, and the shown rows are
+// testo"), an EntrySearch looks off the event loop, and the shown rows are
 // those of the last query searched until the newer result arrives.
 //
 // Only the rows shown change; the list and its entries never do. When the
@@ -13,7 +13,6 @@
 // until the query changes: an entry renamed by an edit is not taken away
 // from under the reader's eyes, but at the next keystroke.
 #include <QAbstractProxyModel>
-#include <memory>
 #include <vector>
 
 #include "collection/SearchQuery.h"
@@ -21,8 +20,7 @@
 class EntryListModel;
 
 namespace zindra::search {
-class FoldedRows;
-class TextSearch;
+class EntrySearch;
 } // namespace zindra::search
 
 class EntryFilterModel : public QAbstractProxyModel {
@@ -44,6 +42,8 @@ public:
     void prepareTextSearch();
     // A search in the text runs: the shown rows are an earlier query's.
     bool isSearching() const;
+    // The search's own data: the folded titles and lines.
+    const zindra::search::EntrySearch& search() const { return *search_; }
 
     int shownCount() const { return int(rows_.size()); }
     int totalCount() const;
@@ -79,7 +79,6 @@ private:
     // Shows exactly these rows of the list (ascending), keeping the views'
     // selection and current row where they stay shown.
     void show(std::vector<int> rows);
-    const zindra::search::FoldedRows& titles();
     std::vector<int> titleMatches(const std::vector<int>* within);
     std::vector<int> allRows() const;
     void entriesChanged();
@@ -98,7 +97,7 @@ private:
     void sourceDataChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
 
     EntryListModel& entries_;
-    zindra::search::TextSearch* textSearch_;
+    zindra::search::EntrySearch* search_;
     zindra::search::SearchQuery query_;
     bool inText_ = false;
     // What gave the rows shown, and whether the list changed since: a query
@@ -108,8 +107,6 @@ private:
     bool changedSinceShown_ = false;
 
     std::vector<int> rows_; // the list's rows shown, ascending
-    // The folded titles of the list's rows, made again after it changed.
-    std::unique_ptr<zindra::search::FoldedRows> titles_;
 
     // Between the two signals of a change of the list.
     bool moveBegun_ = false;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <exception>
 #include <iterator>
+#include <limits>
+#include <stdexcept>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -20,7 +24,7 @@ struct FoldedRows::Part {
     int firstRow = 0;
     std::unique_ptr<char[]> text;
     std::size_t size = 0;
-    std::vector<std::size_t> ends; // where each row's text ends, past its '\n'
+    std::vector<std::uint32_t> ends; // where each row's text ends, past its '\n'
 
     std::string_view view() const noexcept { return {text.get(), size}; }
     // Row firstRow + i, without its '\n'.
@@ -58,6 +62,8 @@ bool makePart(FoldedRows::RowText const& rowText, int first, int last, std::stop
             size += foldedSize(piece);
         size += std::max<std::size_t>(pieces.size(), 1); // the spaces between pieces and the '\n'
     }
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("folded text too long");
     part.text = std::make_unique_for_overwrite<char[]>(size);
     part.size = size;
     adviseLargePages(part.text.get(), size);
@@ -75,23 +81,38 @@ bool makePart(FoldedRows::RowText const& rowText, int first, int last, std::stop
             out = foldInto(out, pieces[i]);
         }
         *out++ = '\n';
-        part.ends.push_back(std::size_t(out - begin));
+        part.ends.push_back(std::uint32_t(out - begin));
     }
     assert(out == begin + size);
     return true;
 }
 
 // Runs work(i) for i in [0, count): the first on this thread, the others on
-// threads of their own, and returns once all are done.
+// threads of their own, and returns once all are done, throwing the first
+// exception any of them threw.
 template <typename Work>
 void sideBySide(std::size_t count, Work&& work)
 {
-    std::vector<std::jthread> others;
-    others.reserve(count > 0 ? count - 1 : 0);
-    for (std::size_t i = 1; i < count; ++i)
-        others.emplace_back([&work, i] { work(i); });
-    if (count > 0)
-        work(0);
+    std::vector<std::exception_ptr> failures(count);
+    const auto guarded = [&](std::size_t i) {
+        try {
+            work(i);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        others.reserve(count > 0 ? count - 1 : 0);
+        for (std::size_t i = 1; i < count; ++i)
+            others.emplace_back(guarded, i);
+        if (count > 0)
+            guarded(0);
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }
 
 std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b)
@@ -132,8 +153,16 @@ std::size_t FoldedRows::bytes() const noexcept
 {
     std::size_t total = 0;
     for (const Part& part : parts_)
-        total += part.size + part.ends.capacity() * sizeof(std::size_t);
+        total += part.size + part.ends.capacity() * sizeof(part.ends[0]);
     return total;
+}
+
+std::string_view FoldedRows::row(int row) const noexcept
+{
+    const auto part = std::upper_bound(parts_.begin(), parts_.end(), row,
+                                       [](int r, const Part& p) { return r < p.firstRow; })
+                      - 1;
+    return part->row(std::size_t(row - part->firstRow));
 }
 
 std::vector<int> FoldedRows::rowsContaining(std::string_view word, const std::vector<int>* within,
@@ -148,11 +177,7 @@ std::vector<int> FoldedRows::rowsContaining(std::string_view word, const std::ve
         for (const int row : *within) {
             if (++checked % kRowsBetweenStopChecks == 0 && stop.stop_requested())
                 return {};
-            // The part holding the row: the last one starting at or before it.
-            const auto part = std::upper_bound(parts_.begin(), parts_.end(), row,
-                                               [](int r, const Part& p) { return r < p.firstRow; })
-                              - 1;
-            if (containsSubstring(part->row(std::size_t(row - part->firstRow)), word))
+            if (containsSubstring(this->row(row), word))
                 found.push_back(row);
         }
         return found;

@@ -32,6 +32,8 @@ public:
     ~FoldedRows();
 
     int rowCount() const noexcept { return rows_; }
+    // The folded text of a row, its pieces joined by spaces.
+    std::string_view row(int row) const noexcept;
     bool complete() const noexcept { return complete_; }
     // The memory the folded text and its row ends take.
     std::size_t bytes() const noexcept;

@@ -164,6 +164,15 @@ void walk(std::string_view text, Ascii&& ascii, Other&& other)
             if (i == size)
                 break;
         }
+        // Two bytes, the Latin letters with accents, are the common case:
+        // decoded here, the rest by the decoder.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            const unsigned c = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            other(block(c >> 8).of(c & 0xFF));
+            i += 2;
+            continue;
+        }
         std::size_t next = i;
         if (const std::optional<char32_t> c = utf8::next(text, next)) {
             other(foldedCharacter(*c, scratch));
@@ -210,8 +219,8 @@ char* foldInto(char* out, std::string_view utf8)
                 *out++ = foldAscii(static_cast<unsigned char>(*in));
         },
         [&](std::string_view form) {
-            std::memcpy(out, form.data(), form.size());
-            out += form.size();
+            for (const char c : form) // a few bytes: no library call
+                *out++ = c;
         });
     return out;
 }

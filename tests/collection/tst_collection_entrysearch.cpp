@@ -5,12 +5,14 @@
 #include <QTest>
 
 #include "collection/EntryListModel.h"
-#include "collection/TextSearch.h"
+#include "collection/EntrySearch.h"
+#include "database/RecordScan.h"
+#include "database/TextLines.h"
 
 using zindra::CheatEntry;
 using zindra::LineList;
 using zindra::search::SearchQuery;
-using zindra::search::TextSearch;
+using zindra::search::EntrySearch;
 
 namespace {
 
@@ -35,32 +37,33 @@ SearchQuery queryOf(const QSignalSpy& spy, int call = 0)
 
 } // namespace
 
-class TestTextSearch : public QObject {
+class TestEntrySearch : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void findsInTitlesAndLines();
+    void linesReadFromAFileAndEdited();
     void onlyTheNewestIsReported();
     void withinEarlierRows();
     void cancelReportsNothing();
     void aChangedListIsSearchedAgain();
 };
 
-void TestTextSearch::initTestCase()
+void TestEntrySearch::initTestCase()
 {
     qRegisterMetaType<SearchQuery>();
     qRegisterMetaType<std::vector<int>>();
 }
 
-void TestTextSearch::findsInTitlesAndLines()
+void TestEntrySearch::findsInTitlesAndLines()
 {
     EntryListModel list;
     list.setEntries(games());
     // An entry whose title is no longer its first line: found by either.
     list.entry(1).Lines = LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"};
     list.setTitle(1, "Metroid Prime");
-    TextSearch search(list);
-    QSignalSpy finished(&search, &TextSearch::finished);
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
     search.prepare();
     for (const auto& [query, rows] : std::vector<std::pair<QString, std::vector<int>>>{
              {"vite", {0, 2}}, {"prime nes", {1}}, {"bailey", {1}}, {"zelda vite", {2}}, {"xyzzy", {}}}) {
@@ -74,12 +77,34 @@ void TestTextSearch::findsInTitlesAndLines()
     }
 }
 
-void TestTextSearch::onlyTheNewestIsReported()
+void TestEntrySearch::linesReadFromAFileAndEdited()
+{
+    // Entries read from a file share its text; an edited one owns its lines.
+    EntryListModel list;
+    list.setEntries(zindra::scanRecords(zindra::TextLines::fromText("-!-\r\nAsteroids\r\nVite infinite\r\n"
+                                                                     "-!-\r\nDoom\r\nIDDQD\r\n"
+                                                                     "-!-\r\nZelda\r\n")));
+    list.entry(1).Lines = LineList{"Doom", "IDKFA: tutte le armi e le vite"};
+    list.setTitle(1, "Doom");
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
+    for (const auto& [query, rows] : std::vector<std::pair<QString, std::vector<int>>>{
+             {"vite", {0, 1}}, {"iddqd", {}}, {"idkfa doom", {1}}, {"zelda", {2}}, {"asteroids infinite", {0}}}) {
+        search.start(SearchQuery(query));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(rowsOf(finished), rows);
+        finished.clear();
+    }
+    QCOMPARE(search.rowsByTitle(SearchQuery(QString("d"))), (std::vector<int>{0, 1, 2}));
+    QCOMPARE(search.rowsByTitle(SearchQuery(QString("vite"))), std::vector<int>{});
+}
+
+void TestEntrySearch::onlyTheNewestIsReported()
 {
     EntryListModel list;
     list.setEntries(games());
-    TextSearch search(list);
-    QSignalSpy finished(&search, &TextSearch::finished);
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
     search.start(SearchQuery(QString("vite")));
     search.start(SearchQuery(QString("metroid")));
     QTRY_COMPARE(finished.count(), 1);
@@ -89,23 +114,23 @@ void TestTextSearch::onlyTheNewestIsReported()
     QCOMPARE(rowsOf(finished), std::vector<int>{1});
 }
 
-void TestTextSearch::withinEarlierRows()
+void TestEntrySearch::withinEarlierRows()
 {
     EntryListModel list;
     list.setEntries(games());
-    TextSearch search(list);
-    QSignalSpy finished(&search, &TextSearch::finished);
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
     search.start(SearchQuery(QString("e")), std::vector<int>{1, 2});
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(rowsOf(finished), (std::vector<int>{1, 2}));
 }
 
-void TestTextSearch::cancelReportsNothing()
+void TestEntrySearch::cancelReportsNothing()
 {
     EntryListModel list;
     list.setEntries(games());
-    TextSearch search(list);
-    QSignalSpy finished(&search, &TextSearch::finished);
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
     search.start(SearchQuery(QString("vite")));
     search.cancel();
     QVERIFY(!search.isSearching());
@@ -119,12 +144,12 @@ void TestTextSearch::cancelReportsNothing()
     QCOMPARE(finished.count(), 0);
 }
 
-void TestTextSearch::aChangedListIsSearchedAgain()
+void TestEntrySearch::aChangedListIsSearchedAgain()
 {
     EntryListModel list;
     list.setEntries(games());
-    TextSearch search(list);
-    QSignalSpy finished(&search, &TextSearch::finished);
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
     search.start(SearchQuery(QString("vite")), std::vector<int>{0, 2});
     // Before the result: a new game, which moves Zelda down a row, and an
     // entry that loses the word. The rows given are no longer the list's.
@@ -140,5 +165,5 @@ void TestTextSearch::aChangedListIsSearchedAgain()
     QCOMPARE(finished.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestTextSearch)
-#include "tst_collection_textsearch.moc"
+QTEST_GUILESS_MAIN(TestEntrySearch)
+#include "tst_collection_entrysearch.moc"
