@@ -49,13 +49,10 @@ void EntryFilterModel::setInText(bool on)
     if (on == inText_)
         return;
     inText_ = on;
+    if (on)
+        search_->prepare(); // the lines are folded while the first word is typed
     if (!query_.isEmpty())
         refilter(false);
-}
-
-void EntryFilterModel::prepareTextSearch()
-{
-    search_->prepare();
 }
 
 bool EntryFilterModel::isSearching() const

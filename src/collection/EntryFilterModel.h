@@ -35,11 +35,9 @@ public:
     void setQuery(const QString& text);
     const zindra::search::SearchQuery& query() const { return query_; }
     // "Anche nel testo": a game matches by its title or any of its lines.
+    // Switched on, the games' lines start being folded off the event loop.
     void setInText(bool on);
     bool inText() const { return inText_; }
-    // Starts folding the text of the games off the event loop, so that the
-    // first search in the text need not wait for it.
-    void prepareTextSearch();
     // A search in the text runs: the shown rows are an earlier query's.
     bool isSearching() const;
     // The search's own data: the folded titles and lines.

@@ -18,6 +18,10 @@
 namespace zindra::search {
 namespace {
 
+// How many titles are folded in one turn of the event loop when they are
+// made ahead of need: a fraction of a millisecond's work.
+constexpr int kTitlesAtATime = 4096;
+
 // How much less the worker's threads weigh than the event loop's when both
 // want a core: a keystroke or a repaint does not wait for a search.
 constexpr int kWorkerNiceness = 5;
@@ -75,17 +79,62 @@ EntrySearch::~EntrySearch()
     worker_.waitForDone();
 }
 
+FoldedRows::RowText EntrySearch::titleOf() const
+{
+    return [this](int row, std::vector<std::string_view>& pieces) { pieces.push_back(entries_.entry(row).Title); };
+}
+
 std::shared_ptr<const FoldedRows> EntrySearch::titles()
 {
-    if (!titles_) {
-        // Every core helps: the event loop waits for them anyway, and the
-        // list does not change meanwhile.
-        titles_ = std::make_shared<const FoldedRows>(
-            entries_.rowCount(),
-            [this](int row, std::vector<std::string_view>& pieces) { pieces.push_back(entries_.entry(row).Title); },
-            QThread::idealThreadCount());
+    if (titles_)
+        return titles_;
+    // The rest at once. Every core helps: the event loop waits for them
+    // anyway, and the list does not change meanwhile.
+    const int first = titlesSoFar_ ? titlesSoFar_->rowCount() : 0;
+    FoldedRows rest(first, entries_.rowCount() - first, titleOf(), QThread::idealThreadCount());
+    if (titlesSoFar_) {
+        titlesSoFar_->append(std::move(rest));
+        rest = std::move(*titlesSoFar_);
+        titlesSoFar_.reset();
     }
+    titles_ = std::make_shared<const FoldedRows>(std::move(rest));
     return titles_;
+}
+
+void EntrySearch::foldTitlesLater()
+{
+    if (titles_ || titlesQueued_)
+        return;
+    titlesQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            titlesQueued_ = false;
+            foldSomeTitles();
+        },
+        Qt::QueuedConnection);
+}
+
+void EntrySearch::foldSomeTitles()
+{
+    if (titles_ || (!linesWanted_ && !pending_))
+        return; // done already, or no longer wanted since the list changed
+    const int first = titlesSoFar_ ? titlesSoFar_->rowCount() : 0;
+    FoldedRows some(first, std::min(kTitlesAtATime, entries_.rowCount() - first), titleOf());
+    if (titlesSoFar_)
+        titlesSoFar_->append(std::move(some));
+    else
+        titlesSoFar_ = std::move(some);
+    if (titlesSoFar_->rowCount() < entries_.rowCount()) {
+        foldTitlesLater();
+        return;
+    }
+    titles_ = std::make_shared<const FoldedRows>(std::move(*titlesSoFar_));
+    titlesSoFar_.reset();
+    if (linesWanted_)
+        lines();
+    if (pending_)
+        run();
 }
 
 std::vector<int> EntrySearch::rowsByTitle(const SearchQuery& query, const std::vector<int>* within)
@@ -96,7 +145,11 @@ std::vector<int> EntrySearch::rowsByTitle(const SearchQuery& query, const std::v
 
 void EntrySearch::prepare()
 {
-    lines();
+    linesWanted_ = true;
+    if (titles_)
+        lines();
+    else
+        foldTitlesLater();
 }
 
 void EntrySearch::start(const SearchQuery& query, std::optional<std::vector<int>> within)
@@ -124,12 +177,14 @@ std::size_t EntrySearch::bytes() const
 void EntrySearch::titlesChanged()
 {
     titles_.reset();
+    titlesSoFar_.reset();
     entriesChanged();
 }
 
 void EntrySearch::entriesChanged()
 {
     ++version_;
+    linesWanted_ = false; // made again when a search needs them
     if (lines_) {
         lines_->stop.request_stop();
         lines_.reset();
@@ -179,9 +234,13 @@ void EntrySearch::run()
 {
     searchStop_.request_stop();
     searchStop_ = std::stop_source();
+    if (!titles_) {
+        foldTitlesLater(); // the search runs once they are folded
+        return;
+    }
     const quint64 ticket = ++ticket_;
     const quint64 version = version_;
-    worker_.start([this, ticket, version, titles = titles(), lines = lines(), query = pending_->query,
+    worker_.start([this, ticket, version, titles = titles_, lines = lines(), query = pending_->query,
                    within = pending_->within, stop = searchStop_.get_token()] {
         yieldToTheEventLoop();
         if (stop.stop_requested())

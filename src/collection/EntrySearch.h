@@ -1,17 +1,17 @@
 #pragma once
 // The search's own data over an entry list, and the search in the text.
 //
-// The titles, folded (FoldedRows), are made on the event loop's thread the
-// first time a query needs them after the list changed: a list of 100,000
-// titles folds in a fraction of a keystroke.
+// The titles, folded (FoldedRows), are made on the event loop's thread: a few
+// thousand in each turn of the event loop once prepare() or a search in the
+// text asks for them, or all at once when a query by title needs them first.
 //
 // The lines, folded, are made on a worker thread from a snapshot of the
-// entries (EntryTexts) taken on the event loop's thread: the worker never
-// reads an entry that the event loop may be changing. They are made when a
-// search in the text first needs them, or when prepare() asks, never while
-// the list is being built, and dropped when the list changes; the next search
-// makes them again. A search started meanwhile waits for them on the worker,
-// and the event loop goes on.
+// entries (EntryTexts) taken on the event loop's thread once the titles are
+// there: the worker never reads an entry that the event loop may be changing.
+// They are made when prepare() asks, or when a search in the text first needs
+// them, never while the list is being built, and dropped when the list
+// changes; the next search makes them again. A search started meanwhile waits
+// for them, and the event loop goes on.
 //
 // A newer search gives up the older one, whose result is never reported. A
 // result is reported only for the list as it is when it arrives: if the list
@@ -23,13 +23,12 @@
 #include <stop_token>
 #include <vector>
 
+#include "collection/FoldedRows.h"
 #include "collection/SearchQuery.h"
 
 class EntryListModel;
 
 namespace zindra::search {
-
-class FoldedRows;
 
 class EntrySearch : public QObject {
     Q_OBJECT
@@ -42,7 +41,8 @@ public:
     // the list, ascending) when given.
     std::vector<int> rowsByTitle(const SearchQuery& query, const std::vector<int>* within = nullptr);
 
-    // Starts making the folded lines if the list as it is has none yet.
+    // Starts making the folded titles and lines, if the list as it is has
+    // none yet, so that the first search in the text need not wait for them.
     void prepare();
     // Looks for the rows whose title or lines match query, among `within`
     // (rows of the list as it is now, ascending) when given. Gives up any
@@ -68,7 +68,10 @@ private:
         std::optional<std::vector<int>> within;
     };
 
+    FoldedRows::RowText titleOf() const;
     std::shared_ptr<const FoldedRows> titles();
+    void foldTitlesLater();
+    void foldSomeTitles();
     std::shared_ptr<Lines> lines();
     void titlesChanged();
     void entriesChanged();
@@ -82,6 +85,9 @@ private:
     quint64 version_ = 0; // counts the changes of the list
     quint64 ticket_ = 0;  // counts the searches started
     std::shared_ptr<const FoldedRows> titles_;
+    std::optional<FoldedRows> titlesSoFar_; // while they are folded a few at a time
+    bool titlesQueued_ = false;
+    bool linesWanted_ = false; // prepare() asked, for the list as it is
     std::shared_ptr<Lines> lines_;
     std::stop_source searchStop_;
     std::optional<Pending> pending_;

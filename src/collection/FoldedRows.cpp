@@ -45,6 +45,15 @@ constexpr std::size_t kBytesBetweenStopChecks = std::size_t(1) << 20;
 // Rows given to search among are searched one by one when they are at most
 // this share of all: 1 in 4.
 constexpr std::size_t kRowsSearchedApart = 4;
+// A search takes another thread for each this many bytes of text, up to one
+// for each core: below it, starting the thread costs more than it saves.
+constexpr std::size_t kBytesForAThread = std::size_t(8) << 20;
+
+std::size_t threadsFor(std::size_t bytes)
+{
+    const auto cores = std::size_t(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(bytes / kBytesForAThread, std::size_t(1), cores);
+}
 
 // Folds rows [first, last): first measures, then writes into a buffer of
 // exactly the size needed. Returns false when stopped.
@@ -134,19 +143,34 @@ FoldedRows::FoldedRows(FoldedRows&&) noexcept = default;
 FoldedRows& FoldedRows::operator=(FoldedRows&&) noexcept = default;
 FoldedRows::~FoldedRows() = default;
 
-FoldedRows::FoldedRows(int rows, const RowText& rowText, int threads, std::stop_token stop) : rows_(rows)
+FoldedRows::FoldedRows(int rows, const RowText& rowText, int threads, std::stop_token stop)
+    : FoldedRows(0, rows, rowText, threads, stop)
 {
-    const int count = std::clamp(threads, 1, std::max(rows, 1));
-    parts_.resize(std::size_t(count));
-    std::vector<char> made(std::size_t(count), false);
-    sideBySide(std::size_t(count), [&](std::size_t i) {
-        const int first = int(std::int64_t(rows) * std::int64_t(i) / count);
-        const int last = int(std::int64_t(rows) * std::int64_t(i + 1) / count);
-        made[i] = makePart(rowText, first, last, stop, parts_[i]);
+}
+
+FoldedRows::FoldedRows(int first, int count, const RowText& rowText, int threads, std::stop_token stop)
+    : end_(first + count)
+{
+    const int parts = std::clamp(threads, 1, std::max(count, 1));
+    parts_.resize(std::size_t(parts));
+    std::vector<char> made(std::size_t(parts), false);
+    sideBySide(std::size_t(parts), [&](std::size_t i) {
+        const int from = first + int(std::int64_t(count) * std::int64_t(i) / parts);
+        const int to = first + int(std::int64_t(count) * std::int64_t(i + 1) / parts);
+        made[i] = makePart(rowText, from, to, stop, parts_[i]);
     });
     complete_ = std::all_of(made.begin(), made.end(), [](char m) { return m; });
     if (!complete_)
         parts_.clear();
+}
+
+void FoldedRows::append(FoldedRows&& more)
+{
+    assert(!more.parts_.empty() && more.parts_.front().firstRow == end_);
+    std::move(more.parts_.begin(), more.parts_.end(), std::back_inserter(parts_));
+    end_ = more.end_;
+    complete_ = complete_ && more.complete_;
+    more.parts_.clear();
 }
 
 std::size_t FoldedRows::bytes() const noexcept
@@ -172,7 +196,7 @@ std::vector<int> FoldedRows::rowsContaining(std::string_view word, const std::ve
     if (parts_.empty())
         return found;
     // Among many rows, one pass over all the text beats a search in each.
-    if (within && within->size() * kRowsSearchedApart <= std::size_t(rows_)) {
+    if (within && within->size() * kRowsSearchedApart <= std::size_t(end_)) {
         int checked = 0;
         for (const int row : *within) {
             if (++checked % kRowsBetweenStopChecks == 0 && stop.stop_requested())
@@ -183,30 +207,34 @@ std::vector<int> FoldedRows::rowsContaining(std::string_view word, const std::ve
         return found;
     }
 
-    // Each part by its own thread; a hit lists its row and the search goes on
-    // after that row's end.
-    std::vector<std::vector<int>> hits(parts_.size());
-    sideBySide(parts_.size(), [&](std::size_t i) {
-        const Part& part = parts_[i];
-        const std::string_view text = part.view();
-        std::size_t row = 0;
-        for (std::size_t from = 0; from < text.size() && !stop.stop_requested();) {
-            // A slice of whole rows, so that no hit is cut in two.
-            const std::size_t to = *std::lower_bound(part.ends.begin() + std::ptrdiff_t(row), part.ends.end(),
-                                                     std::min(from + kBytesBetweenStopChecks, text.size()));
-            forEachMatch(text.substr(from, to - from), word, [&](std::size_t at) {
-                row = std::size_t(std::upper_bound(part.ends.begin() + std::ptrdiff_t(row), part.ends.end(), from + at)
-                                  - part.ends.begin());
-                hits[i].push_back(part.firstRow + int(row));
-                return part.ends[row] - from;
-            });
-            from = to;
+    // The parts in runs, one run for each thread; a hit lists its row and the
+    // search goes on after that row's end.
+    const std::size_t threads = std::min(parts_.size(), threadsFor(bytes()));
+    std::vector<std::vector<int>> hits(threads);
+    sideBySide(threads, [&](std::size_t t) {
+        for (std::size_t p = parts_.size() * t / threads; p < parts_.size() * (t + 1) / threads; ++p) {
+            const Part& part = parts_[p];
+            const std::string_view text = part.view();
+            std::size_t row = 0;
+            for (std::size_t from = 0; from < text.size() && !stop.stop_requested();) {
+                // A slice of whole rows, so that no hit is cut in two.
+                const std::size_t to = *std::lower_bound(part.ends.begin() + std::ptrdiff_t(row), part.ends.end(),
+                                                         std::min(from + kBytesBetweenStopChecks, text.size()));
+                forEachMatch(text.substr(from, to - from), word, [&](std::size_t at) {
+                    row = std::size_t(
+                        std::upper_bound(part.ends.begin() + std::ptrdiff_t(row), part.ends.end(), from + at)
+                        - part.ends.begin());
+                    hits[t].push_back(part.firstRow + int(row));
+                    return part.ends[row] - from;
+                });
+                from = to;
+            }
         }
     });
     if (stop.stop_requested())
         return {};
-    for (std::vector<int>& part : hits)
-        found.insert(found.end(), part.begin(), part.end());
+    for (std::vector<int>& run : hits)
+        found.insert(found.end(), run.begin(), run.end());
     if (within) {
         std::vector<int> among;
         std::set_intersection(found.begin(), found.end(), within->begin(), within->end(), std::back_inserter(among));

@@ -5,7 +5,7 @@
 // may search it while the list changes; a changed list gets a new one.
 //
 // The rows are folded in parts, one buffer each, that several threads make
-// and search side by side.
+// and search side by side, or that are made a few at a time and put together.
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -27,11 +27,16 @@ public:
     // Folds rows 0 .. rows - 1 in up to `threads` parts side by side. A stop
     // request ends it early; the result is then incomplete (see complete()).
     FoldedRows(int rows, const RowText& rowText, int threads = 1, std::stop_token stop = {});
+    // Folds rows first .. first + count - 1, to be appended to the rows before.
+    FoldedRows(int first, int count, const RowText& rowText, int threads = 1, std::stop_token stop = {});
     FoldedRows(FoldedRows&&) noexcept;
     FoldedRows& operator=(FoldedRows&&) noexcept;
     ~FoldedRows();
 
-    int rowCount() const noexcept { return rows_; }
+    // The rows after these: first + count of the rows folded.
+    int rowCount() const noexcept { return end_; }
+    // Takes over the rows of more, which begin where these end.
+    void append(FoldedRows&& more);
     // The folded text of a row, its pieces joined by spaces.
     std::string_view row(int row) const noexcept;
     bool complete() const noexcept { return complete_; }
@@ -39,15 +44,15 @@ public:
     std::size_t bytes() const noexcept;
 
     // The rows that hold word, ascending: among `within` (ascending) when
-    // given, else among all. Parts are searched side by side. Nothing is
-    // found once a stop is requested.
+    // given, else among all. Big texts are searched on several threads side
+    // by side. Nothing is found once a stop is requested.
     std::vector<int> rowsContaining(std::string_view word, const std::vector<int>* within = nullptr,
                                     std::stop_token stop = {}) const;
 
 private:
     struct Part;
     std::vector<Part> parts_;
-    int rows_ = 0;
+    int end_ = 0;
     bool complete_ = true;
 };
 

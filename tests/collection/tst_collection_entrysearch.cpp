@@ -47,6 +47,7 @@ private slots:
     void withinEarlierRows();
     void cancelReportsNothing();
     void aChangedListIsSearchedAgain();
+    void preparedAFewTitlesAtATime();
 };
 
 void TestEntrySearch::initTestCase()
@@ -163,6 +164,44 @@ void TestEntrySearch::aChangedListIsSearchedAgain()
     list.addEntry({"Doom", LineList{"Doom"}});
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
+}
+
+void TestEntrySearch::preparedAFewTitlesAtATime()
+{
+    // More titles than are folded in one turn of the event loop.
+    std::vector<CheatEntry> many;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string title = "Gioco " + std::to_string(i) + (i % 7 == 0 ? " Zelda" : ""); // spread over the list
+        many.push_back({title, LineList{title, i % 5 == 0 ? "vite infinite" : "nulla"}});
+    }
+    EntryListModel list;
+    list.setEntries(many);
+    const auto expected = [&](const std::string& word, bool inLines) {
+        std::vector<int> rows;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const CheatEntry& e = list.entry(row);
+            if (e.Title.find(word) != std::string::npos || (inLines && e.Lines.text().find(word) != std::string::npos))
+                rows.push_back(row);
+        }
+        return rows;
+    };
+
+    EntrySearch search(list);
+    QSignalSpy finished(&search, &EntrySearch::finished);
+    // A search by title in the middle of it folds the rest at once.
+    search.prepare();
+    QCoreApplication::processEvents();
+    QCOMPARE(search.rowsByTitle(SearchQuery(QString("zelda"))), expected("Zelda", false));
+
+    // A change in the middle starts it over; a search waits for it.
+    list.addEntry({"Zelda Z", LineList{"Zelda Z", "vite"}});
+    search.prepare();
+    QCoreApplication::processEvents();
+    list.addEntry({"Aaa", LineList{"Aaa", "vite"}});
+    search.start(SearchQuery(QString("vite")));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(rowsOf(finished), expected("vite", true));
+    QVERIFY(search.bytes() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestEntrySearch)

@@ -99,8 +99,16 @@ void TestFoldedRows::findsWhatAPlainSearchFinds()
             withins[1].push_back(row);
     }
 
-    for (const int threads : {1, 2, 3, 7}) {
-        const FoldedRows folded(int(rows.size()), textOf(rows), threads);
+    std::vector<FoldedRows> made;
+    for (const int threads : {1, 2, 3, 7})
+        made.emplace_back(int(rows.size()), textOf(rows), threads);
+    // Put together from pieces made apart, as the titles are a few at a time.
+    FoldedRows pieces(0, 1000, textOf(rows));
+    pieces.append(FoldedRows(1000, 0, textOf(rows)));
+    pieces.append(FoldedRows(1000, int(rows.size()) - 1000, textOf(rows), 3));
+    made.push_back(std::move(pieces));
+
+    for (const FoldedRows& folded : made) {
         QVERIFY(folded.complete());
         QCOMPARE(folded.rowCount(), int(rows.size()));
         QCOMPARE(search(folded, query), expected);
