@@ -23,7 +23,6 @@
 #include "CollectionGenerator.h"
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
-#include "collection/EntrySearch.h"
 #include "collection/EntryTexts.h"
 #include "collection/FoldedRows.h"
 #include "database/CheatFile.h"
@@ -225,7 +224,8 @@ void BM_SearchMemory(benchmark::State& state)
         viewed.filter.setQuery("vite");
         waitForResult(viewed.filter);
         residentAddedMb = residentMb() - before;
-        ownMb = double(viewed.filter.search().bytes() + sizeof(int) * std::size_t(viewed.filter.totalCount())) / 1e6;
+        viewed.filter.setQuery(""); // every row shown: the filter's rows at their most
+        ownMb = double(viewed.filter.bytes()) / 1e6;
     }
     state.counters["search_mb"] = ownMb;
     state.counters["rss_added_mb"] = residentAddedMb;
@@ -329,7 +329,9 @@ BENCHMARK(BM_TextSearchVsGrep)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // The longest the event loop waits between two turns while a search in the
 // text runs, the keystroke's own work included: a timer due every
 // millisecond notes the gaps. Ready: the text is folded already; First: the
-// first search after the list was built, which folds it first.
+// toggle switched on and a word typed at once after the list was built, so
+// that the titles are folded on the event loop's thread and the lines by the
+// worker before it searches.
 void eventLoopHeld(benchmark::State& state, bool first)
 {
     const QString word = "vite";
@@ -340,8 +342,8 @@ void eventLoopHeld(benchmark::State& state, bool first)
         if (first || !viewed) {
             viewed.reset();
             viewed = std::make_unique<Viewed>();
-            viewed->filter.setInText(true);
             if (!first) {
+                viewed->filter.setInText(true);
                 viewed->filter.setQuery("xyzzy");
                 waitForResult(viewed->filter);
             }
@@ -361,7 +363,8 @@ void eventLoopHeld(benchmark::State& state, bool first)
         tick.start();
         QTimer::singleShot(0, [&] {
             last = Clock::now();
-            viewed->filter.setQuery(word); // on the event loop, like a keystroke
+            viewed->filter.setInText(true); // on the event loop, like a keystroke
+            viewed->filter.setQuery(word);
         });
         QEventLoop loop;
         QObject::connect(&viewed->filter, &EntryFilterModel::searchingChanged, &loop, [&](bool searching) {

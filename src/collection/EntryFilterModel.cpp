@@ -60,6 +60,11 @@ bool EntryFilterModel::isSearching() const
     return search_->isSearching();
 }
 
+std::size_t EntryFilterModel::bytes() const
+{
+    return search_->bytes() + rows_.capacity() * sizeof(rows_[0]);
+}
+
 void EntryFilterModel::refilter(bool narrowing)
 {
     if (inText_ && !query_.isEmpty()) {

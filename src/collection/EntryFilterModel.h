@@ -40,8 +40,9 @@ public:
     bool inText() const { return inText_; }
     // A search in the text runs: the shown rows are an earlier query's.
     bool isSearching() const;
-    // The search's own data: the folded titles and lines.
-    const zindra::search::EntrySearch& search() const { return *search_; }
+    // The memory the search's own data take: the folded titles and lines,
+    // and the rows shown.
+    std::size_t bytes() const;
 
     int shownCount() const { return int(rows_.size()); }
     int totalCount() const;

@@ -117,23 +117,26 @@ void EntrySearch::foldTitlesLater()
 
 void EntrySearch::foldSomeTitles()
 {
-    if (titles_ || (!linesWanted_ && !pending_))
-        return; // done already, or no longer wanted since the list changed
-    const int first = titlesSoFar_ ? titlesSoFar_->rowCount() : 0;
-    FoldedRows some(first, std::min(kTitlesAtATime, entries_.rowCount() - first), titleOf());
-    if (titlesSoFar_)
-        titlesSoFar_->append(std::move(some));
-    else
-        titlesSoFar_ = std::move(some);
-    if (titlesSoFar_->rowCount() < entries_.rowCount()) {
-        foldTitlesLater();
-        return;
+    // A query by title may have folded the rest meanwhile.
+    if (!titles_) {
+        if (!linesWanted_ && !searchWaits_)
+            return; // no longer wanted since the list changed
+        const int first = titlesSoFar_ ? titlesSoFar_->rowCount() : 0;
+        FoldedRows some(first, std::min(kTitlesAtATime, entries_.rowCount() - first), titleOf());
+        if (titlesSoFar_)
+            titlesSoFar_->append(std::move(some));
+        else
+            titlesSoFar_ = std::move(some);
+        if (titlesSoFar_->rowCount() < entries_.rowCount()) {
+            foldTitlesLater();
+            return;
+        }
+        titles_ = std::make_shared<const FoldedRows>(std::move(*titlesSoFar_));
+        titlesSoFar_.reset();
     }
-    titles_ = std::make_shared<const FoldedRows>(std::move(*titlesSoFar_));
-    titlesSoFar_.reset();
     if (linesWanted_)
         lines();
-    if (pending_)
+    if (searchWaits_)
         run();
 }
 
@@ -161,6 +164,7 @@ void EntrySearch::start(const SearchQuery& query, std::optional<std::vector<int>
 void EntrySearch::cancel()
 {
     searchStop_.request_stop();
+    searchWaits_ = false;
     pending_.reset(); // a result already on its way finds nothing pending
 }
 
@@ -191,6 +195,7 @@ void EntrySearch::entriesChanged()
     }
     if (!pending_)
         return;
+    searchWaits_ = false; // it runs again, from the start
     // The rows it was given are those of the list before the change.
     pending_->within.reset();
     searchStop_.request_stop();
@@ -234,7 +239,8 @@ void EntrySearch::run()
 {
     searchStop_.request_stop();
     searchStop_ = std::stop_source();
-    if (!titles_) {
+    searchWaits_ = !titles_;
+    if (searchWaits_) {
         foldTitlesLater(); // the search runs once they are folded
         return;
     }

@@ -88,6 +88,7 @@ private:
     std::optional<FoldedRows> titlesSoFar_; // while they are folded a few at a time
     bool titlesQueued_ = false;
     bool linesWanted_ = false; // prepare() asked, for the list as it is
+    bool searchWaits_ = false; // the pending search waits for the titles
     std::shared_ptr<Lines> lines_;
     std::stop_source searchStop_;
     std::optional<Pending> pending_;

@@ -202,6 +202,15 @@ void TestEntrySearch::preparedAFewTitlesAtATime()
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(rowsOf(finished), expected("vite", true));
     QVERIFY(search.bytes() > 0);
+
+    // A search waiting for the titles, which a query by title then folds at once.
+    finished.clear();
+    list.addEntry({"Zelda Y", LineList{"Zelda Y"}});
+    search.start(SearchQuery(QString("zelda")));
+    QCoreApplication::processEvents();
+    QCOMPARE(search.rowsByTitle(SearchQuery(QString("zelda"))), expected("Zelda", false));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(rowsOf(finished), expected("Zelda", true));
 }
 
 QTEST_GUILESS_MAIN(TestEntrySearch)
