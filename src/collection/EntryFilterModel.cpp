@@ -172,6 +172,13 @@ int EntryFilterModel::sourceRow(int row) const
     return row >= 0 && row < shownCount() ? rows_[std::size_t(row)] : -1;
 }
 
+std::pair<int, int> EntryFilterModel::shownBetween(int first, int last) const
+{
+    const auto from = std::lower_bound(rows_.begin(), rows_.end(), first);
+    const auto to = std::upper_bound(from, rows_.end(), last);
+    return {int(from - rows_.begin()), int(to - rows_.begin())};
+}
+
 int EntryFilterModel::rowOfSource(int sourceRow) const
 {
     const auto at = std::lower_bound(rows_.begin(), rows_.end(), sourceRow);
@@ -284,10 +291,9 @@ void EntryFilterModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int
 {
     if (parent.isValid())
         return;
-    const auto from = std::lower_bound(rows_.begin(), rows_.end(), first);
-    const auto to = std::upper_bound(from, rows_.end(), last);
-    if (from != to) {
-        beginRemoveRows({}, int(from - rows_.begin()), int(to - rows_.begin()) - 1);
+    const auto [from, to] = shownBetween(first, last);
+    if (from < to) {
+        beginRemoveRows({}, from, to - 1);
         removeBegun_ = true;
     }
 }
@@ -297,9 +303,8 @@ void EntryFilterModel::sourceRowsRemoved(const QModelIndex& parent, int first, i
     if (parent.isValid())
         return;
     entriesChanged();
-    const auto from = std::lower_bound(rows_.begin(), rows_.end(), first);
-    const auto to = std::upper_bound(from, rows_.end(), last);
-    for (auto row = rows_.erase(from, to); row != rows_.end(); ++row)
+    const auto [from, to] = shownBetween(first, last);
+    for (auto row = rows_.erase(rows_.begin() + from, rows_.begin() + to); row != rows_.end(); ++row)
         *row -= last - first + 1;
     if (removeBegun_) {
         removeBegun_ = false;
@@ -313,12 +318,11 @@ void EntryFilterModel::sourceRowsAboutToBeMoved(const QModelIndex& parent, int f
 {
     if (parent.isValid() || destinationParent.isValid())
         return;
-    const auto from = std::lower_bound(rows_.begin(), rows_.end(), first);
-    const auto to = std::upper_bound(from, rows_.end(), last);
+    const auto [from, to] = shownBetween(first, last);
     if (from == to)
         return; // only hidden rows move: the rows shown keep their order
-    const int shownDestination = int(std::lower_bound(rows_.begin(), rows_.end(), destination) - rows_.begin());
-    moveBegun_ = beginMoveRows({}, int(from - rows_.begin()), int(to - rows_.begin()) - 1, {}, shownDestination);
+    const int shownDestination = shownBetween(destination, destination).first;
+    moveBegun_ = beginMoveRows({}, from, to - 1, {}, shownDestination);
 }
 
 void EntryFilterModel::sourceRowsMoved(const QModelIndex& parent, int first, int last,
@@ -400,9 +404,7 @@ void EntryFilterModel::sourceDataChanged(const QModelIndex& first, const QModelI
         return;
     // A renamed entry stays shown or hidden until the query changes.
     entriesChanged();
-    const auto from = std::lower_bound(rows_.begin(), rows_.end(), first.row());
-    const auto to = std::upper_bound(from, rows_.end(), last.row());
-    if (from != to)
-        emit dataChanged(index(int(from - rows_.begin()), first.column()),
-                         index(int(to - rows_.begin()) - 1, last.column()), roles);
+    const auto [from, to] = shownBetween(first.row(), last.row());
+    if (from < to)
+        emit dataChanged(index(from, first.column()), index(to - 1, last.column()), roles);
 }

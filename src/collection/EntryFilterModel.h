@@ -13,6 +13,7 @@
 // until the query changes: an entry renamed by an edit is not taken away
 // from under the reader's eyes, but at the next keystroke.
 #include <QAbstractProxyModel>
+#include <utility>
 #include <vector>
 
 #include "collection/SearchQuery.h"
@@ -80,6 +81,9 @@ private:
     void show(std::vector<int> rows);
     std::vector<int> titleMatches(const std::vector<int>* within);
     std::vector<int> allRows() const;
+    // The shown rows, from .first up to .second, whose rows of the list lie
+    // between first and last, both included.
+    std::pair<int, int> shownBetween(int first, int last) const;
     void entriesChanged();
 
     void sourceAboutToBeReset();

@@ -25,6 +25,29 @@ std::vector<CheatEntry> games()
     };
 }
 
+// A list of games, its search and the search's results.
+struct Searched {
+    EntryListModel list;
+    EntrySearch search{list};
+    QSignalSpy finished{&search, &EntrySearch::finished};
+
+    explicit Searched(std::vector<CheatEntry> entries = games()) { list.setEntries(std::move(entries)); }
+
+    // Each query in turn finds its rows.
+    void expect(const std::vector<std::pair<QString, std::vector<int>>>& searches)
+    {
+        for (const auto& [query, rows] : searches) {
+            finished.clear();
+            search.start(SearchQuery(query));
+            QVERIFY(search.isSearching());
+            QTRY_COMPARE(finished.count(), 1);
+            QVERIFY(!search.isSearching());
+            QCOMPARE(finished.at(0).at(0).value<SearchQuery>(), SearchQuery(query));
+            QCOMPARE(finished.at(0).at(1).value<std::vector<int>>(), rows);
+        }
+    }
+};
+
 std::vector<int> rowsOf(const QSignalSpy& spy, int call = 0)
 {
     return spy.at(call).at(1).value<std::vector<int>>();
@@ -58,112 +81,79 @@ void TestEntrySearch::initTestCase()
 
 void TestEntrySearch::findsInTitlesAndLines()
 {
-    EntryListModel list;
-    list.setEntries(games());
+    Searched s;
     // An entry whose title is no longer its first line: found by either.
-    list.entry(1).Lines = LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"};
-    list.setTitle(1, "Metroid Prime");
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
-    search.prepare();
-    for (const auto& [query, rows] : std::vector<std::pair<QString, std::vector<int>>>{
-             {"vite", {0, 2}}, {"prime nes", {1}}, {"bailey", {1}}, {"zelda vite", {2}}, {"xyzzy", {}}}) {
-        search.start(SearchQuery(query));
-        QVERIFY(search.isSearching());
-        QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!search.isSearching());
-        QCOMPARE(queryOf(finished), SearchQuery(query));
-        QCOMPARE(rowsOf(finished), rows);
-        finished.clear();
-    }
+    s.list.entry(1).Lines = LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"};
+    s.list.setTitle(1, "Metroid Prime");
+    s.search.prepare();
+    s.expect({{"vite", {0, 2}}, {"prime nes", {1}}, {"bailey", {1}}, {"zelda vite", {2}}, {"xyzzy", {}}});
 }
 
 void TestEntrySearch::linesReadFromAFileAndEdited()
 {
     // Entries read from a file share its text; an edited one owns its lines.
-    EntryListModel list;
-    list.setEntries(zindra::scanRecords(zindra::TextLines::fromText("-!-\r\nAsteroids\r\nVite infinite\r\n"
-                                                                     "-!-\r\nDoom\r\nIDDQD\r\n"
-                                                                     "-!-\r\nZelda\r\n")));
-    list.entry(1).Lines = LineList{"Doom", "IDKFA: tutte le armi e le vite"};
-    list.setTitle(1, "Doom");
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
-    for (const auto& [query, rows] : std::vector<std::pair<QString, std::vector<int>>>{
-             {"vite", {0, 1}}, {"iddqd", {}}, {"idkfa doom", {1}}, {"zelda", {2}}, {"asteroids infinite", {0}}}) {
-        search.start(SearchQuery(query));
-        QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(rowsOf(finished), rows);
-        finished.clear();
-    }
-    QCOMPARE(search.rowsByTitle(SearchQuery(QString("d"))), (std::vector<int>{0, 1, 2}));
-    QCOMPARE(search.rowsByTitle(SearchQuery(QString("vite"))), std::vector<int>{});
+    Searched s(zindra::scanRecords(zindra::TextLines::fromText("-!-\r\nAsteroids\r\nVite infinite\r\n"
+                                                                "-!-\r\nDoom\r\nIDDQD\r\n"
+                                                                "-!-\r\nZelda\r\n")));
+    s.list.entry(1).Lines = LineList{"Doom", "IDKFA: tutte le armi e le vite"};
+    s.list.setTitle(1, "Doom");
+    s.expect({{"vite", {0, 1}}, {"iddqd", {}}, {"idkfa doom", {1}}, {"zelda", {2}}, {"asteroids infinite", {0}}});
+    QCOMPARE(s.search.rowsByTitle(SearchQuery(QString("d"))), (std::vector<int>{0, 1, 2}));
+    QCOMPARE(s.search.rowsByTitle(SearchQuery(QString("vite"))), std::vector<int>{});
 }
 
 void TestEntrySearch::onlyTheNewestIsReported()
 {
-    EntryListModel list;
-    list.setEntries(games());
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
-    search.start(SearchQuery(QString("vite")));
-    search.start(SearchQuery(QString("metroid")));
-    QTRY_COMPARE(finished.count(), 1);
+    Searched s;
+    s.search.start(SearchQuery(QString("vite")));
+    s.search.start(SearchQuery(QString("metroid")));
+    QTRY_COMPARE(s.finished.count(), 1);
     QTest::qWait(100);
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(queryOf(finished), SearchQuery(QString("metroid")));
-    QCOMPARE(rowsOf(finished), std::vector<int>{1});
+    QCOMPARE(s.finished.count(), 1);
+    QCOMPARE(queryOf(s.finished), SearchQuery(QString("metroid")));
+    QCOMPARE(rowsOf(s.finished), std::vector<int>{1});
 }
 
 void TestEntrySearch::withinEarlierRows()
 {
-    EntryListModel list;
-    list.setEntries(games());
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
-    search.start(SearchQuery(QString("e")), std::vector<int>{1, 2});
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(rowsOf(finished), (std::vector<int>{1, 2}));
+    Searched s;
+    s.search.start(SearchQuery(QString("e")), std::vector<int>{1, 2});
+    QTRY_COMPARE(s.finished.count(), 1);
+    QCOMPARE(rowsOf(s.finished), (std::vector<int>{1, 2}));
 }
 
 void TestEntrySearch::cancelReportsNothing()
 {
-    EntryListModel list;
-    list.setEntries(games());
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
-    search.start(SearchQuery(QString("vite")));
-    search.cancel();
-    QVERIFY(!search.isSearching());
+    Searched s;
+    s.search.start(SearchQuery(QString("vite")));
+    s.search.cancel();
+    QVERIFY(!s.search.isSearching());
     QTest::qWait(200);
-    QCOMPARE(finished.count(), 0);
+    QCOMPARE(s.finished.count(), 0);
     // Given up when its result is already on its way to the event loop.
-    search.start(SearchQuery(QString("vite")));
+    s.search.start(SearchQuery(QString("vite")));
     QThread::msleep(300);
-    search.cancel();
+    s.search.cancel();
     QTest::qWait(100);
-    QCOMPARE(finished.count(), 0);
+    QCOMPARE(s.finished.count(), 0);
 }
 
 void TestEntrySearch::aChangedListIsSearchedAgain()
 {
-    EntryListModel list;
-    list.setEntries(games());
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
-    search.start(SearchQuery(QString("vite")), std::vector<int>{0, 2});
+    Searched s;
+    s.search.start(SearchQuery(QString("vite")), std::vector<int>{0, 2});
     // Before the result: a new game, which moves Zelda down a row, and an
     // entry that loses the word. The rows given are no longer the list's.
-    list.addEntry({"Kirby", LineList{"Kirby", "Vite extra."}});
-    list.entry(0).Lines = LineList{"Asteroids", "Nulla."};
-    list.setTitle(0, "Asteroids");
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(rowsOf(finished), (std::vector<int>{1, 3}));
+    s.list.addEntry({"Kirby", LineList{"Kirby", "Vite extra."}});
+    s.list.entry(0).Lines = LineList{"Asteroids", "Nulla."};
+    s.list.setTitle(0, "Asteroids");
+    QTRY_COMPARE(s.finished.count(), 1);
+    QCOMPARE(rowsOf(s.finished), (std::vector<int>{1, 3}));
     // A change after the result needs no new one.
-    finished.clear();
-    list.addEntry({"Doom", LineList{"Doom"}});
+    s.finished.clear();
+    s.list.addEntry({"Doom", LineList{"Doom"}});
     QTest::qWait(100);
-    QCOMPARE(finished.count(), 0);
+    QCOMPARE(s.finished.count(), 0);
 }
 
 void TestEntrySearch::preparedAFewTitlesAtATime()
@@ -174,8 +164,10 @@ void TestEntrySearch::preparedAFewTitlesAtATime()
         const std::string title = "Gioco " + std::to_string(i) + (i % 7 == 0 ? " Zelda" : ""); // spread over the list
         many.push_back({title, LineList{title, i % 5 == 0 ? "vite infinite" : "nulla"}});
     }
-    EntryListModel list;
-    list.setEntries(many);
+    Searched s(many);
+    EntryListModel& list = s.list;
+    EntrySearch& search = s.search;
+    QSignalSpy& finished = s.finished;
     const auto expected = [&](const std::string& word, bool inLines) {
         std::vector<int> rows;
         for (int row = 0; row < list.rowCount(); ++row) {
@@ -186,8 +178,6 @@ void TestEntrySearch::preparedAFewTitlesAtATime()
         return rows;
     };
 
-    EntrySearch search(list);
-    QSignalSpy finished(&search, &EntrySearch::finished);
     // A search by title in the middle of it folds the rest at once.
     search.prepare();
     QCoreApplication::processEvents();

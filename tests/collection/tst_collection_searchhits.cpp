@@ -3,23 +3,12 @@
 #include <QTest>
 
 #include "collection/SearchHits.h"
+#include "support/Entries.h"
 
 using zindra::search::SearchQuery;
 using zindra::search::TextHit;
 
 Q_DECLARE_METATYPE(std::vector<TextHit>)
-
-namespace {
-
-zindra::LineList linesOf(const QStringList& lines)
-{
-    zindra::LineList out;
-    for (const QString& line : lines)
-        out.push_back(line.toStdString());
-    return out;
-}
-
-} // namespace
 
 class TestSearchHits : public QObject {
     Q_OBJECT

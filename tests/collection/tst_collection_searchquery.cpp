@@ -42,8 +42,6 @@ class TestSearchQuery : public QObject {
 private slots:
     void matchingRules_data();
     void matchingRules();
-    void hostileQueries_data();
-    void hostileQueries();
     void words_data();
     void words();
     void narrows_data();
@@ -92,23 +90,8 @@ void TestSearchQuery::matchingRules_data()
     QTest::newRow("hyphen is not dropped") << "halflife" << "Half-Life" << false;
     QTest::newRow("words never span lines") << "zelda\u00a0ii" << "Zelda\nII" << true;
     QTest::newRow("a word within a line only") << "ii" << "Zelda\nI\nI" << false;
-}
 
-void TestSearchQuery::matchingRules()
-{
-    QFETCH(QString, query);
-    QFETCH(QString, text);
-    QFETCH(bool, matches);
-    QCOMPARE(::matches(query, text), matches);
-}
-
-void TestSearchQuery::hostileQueries_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("matches");
-
-    // No word: every game.
+    // Hostile queries. No word: every game.
     QTest::newRow("empty") << "" << "Zelda" << true;
     QTest::newRow("only spaces") << "     " << "Zelda" << true;
     QTest::newRow("tabs and line ends") << "\t\r\n" << "Zelda" << true;
@@ -128,7 +111,7 @@ void TestSearchQuery::hostileQueries_data()
     QTest::newRow("16,000 different words") << manyDifferentWords(16000) << "Zelda" << false;
 }
 
-void TestSearchQuery::hostileQueries()
+void TestSearchQuery::matchingRules()
 {
     QFETCH(QString, query);
     QFETCH(QString, text);
