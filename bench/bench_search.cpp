@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -66,6 +67,14 @@ Collection& collection()
         return c;
     }();
     return *loaded;
+}
+
+// This thread's CPU time, in ms: other programs on the machine do not stretch it.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double msSince(Clock::time_point start)
@@ -137,12 +146,14 @@ void BM_TitleFilterKeystroke(benchmark::State& state)
     Viewed viewed;
     viewed.filter.setQuery("x"); // the folded titles made once, outside
     viewed.filter.setQuery("");
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     std::size_t next = 0;
     for (auto _ : state) {
         const QString& query = keystrokes()[next++ % keystrokes().size()];
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMs();
         viewed.filter.setQuery(query);
+        cpu.push_back(threadCpuMs() - cpuStart);
         const double ms = msSince(start);
         times.push_back(ms);
         state.SetIterationTime(ms / 1e3);
@@ -150,6 +161,8 @@ void BM_TitleFilterKeystroke(benchmark::State& state)
     state.counters["p50_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);
     state.counters["max_ms"] = percentile(times, 1.0);
+    state.counters["p50_cpu_ms"] = percentile(cpu, 0.5);
+    state.counters["p95_cpu_ms"] = percentile(cpu, 0.95);
 }
 BENCHMARK(BM_TitleFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(400);
 

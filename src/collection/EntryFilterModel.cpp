@@ -50,9 +50,14 @@ void EntryFilterModel::setInText(bool on)
         return;
     inText_ = on;
     if (on)
-        search_->prepare(); // the lines are folded while the first word is typed
+        search_->prepareLines(); // the lines are folded while the first word is typed
     if (!query_.isEmpty())
         refilter(false);
+}
+
+void EntryFilterModel::prepare()
+{
+    search_->prepareTitles();
 }
 
 bool EntryFilterModel::isSearching() const

@@ -38,6 +38,9 @@ public:
     // "Anche nel testo": a game matches by its title or any of its lines.
     // Switched on, the games' lines start being folded off the event loop.
     void setInText(bool on);
+    // Starts folding the titles a few at a time on the event loop, before the
+    // first keystroke (as when the search field gets the focus).
+    void prepare();
     bool inText() const { return inText_; }
     // A search in the text runs: the shown rows are an earlier query's.
     bool isSearching() const;

@@ -119,7 +119,7 @@ void EntrySearch::foldSomeTitles()
 {
     // A query by title may have folded the rest meanwhile.
     if (!titles_) {
-        if (!linesWanted_ && !searchWaits_)
+        if (!titlesWanted_ && !linesWanted_ && !searchWaits_)
             return; // no longer wanted since the list changed
         const int first = titlesSoFar_ ? titlesSoFar_->rowCount() : 0;
         FoldedRows some(first, std::min(kTitlesAtATime, entries_.rowCount() - first), titleOf());
@@ -146,7 +146,13 @@ std::vector<int> EntrySearch::rowsByTitle(const SearchQuery& query, const std::v
     return rowsMatching(query, sources, within);
 }
 
-void EntrySearch::prepare()
+void EntrySearch::prepareTitles()
+{
+    titlesWanted_ = true;
+    foldTitlesLater();
+}
+
+void EntrySearch::prepareLines()
 {
     linesWanted_ = true;
     if (titles_)
@@ -188,7 +194,7 @@ void EntrySearch::titlesChanged()
 void EntrySearch::entriesChanged()
 {
     ++version_;
-    linesWanted_ = false; // made again when a search needs them
+    titlesWanted_ = linesWanted_ = false; // made again when a search needs them
     if (lines_) {
         lines_->stop.request_stop();
         lines_.reset();

@@ -2,13 +2,14 @@
 // The search's own data over an entry list, and the search in the text.
 //
 // The titles, folded (FoldedRows), are made on the event loop's thread: a few
-// thousand in each turn of the event loop once prepare() or a search in the
-// text asks for them, or all at once when a query by title needs them first.
+// thousand in each turn of the event loop when they are prepared or a search
+// in the text asks for them, or all at once when a query by title needs them
+// first.
 //
 // The lines, folded, are made on a worker thread from a snapshot of the
 // entries (EntryTexts) taken on the event loop's thread once the titles are
 // there: the worker never reads an entry that the event loop may be changing.
-// They are made when prepare() asks, or when a search in the text first needs
+// They are made when prepared, or when a search in the text first needs
 // them, never while the list is being built, and dropped when the list
 // changes; the next search makes them again. A search started meanwhile waits
 // for them, and the event loop goes on.
@@ -41,9 +42,11 @@ public:
     // the list, ascending) when given.
     std::vector<int> rowsByTitle(const SearchQuery& query, const std::vector<int>* within = nullptr);
 
-    // Starts making the folded titles and lines, if the list as it is has
-    // none yet, so that the first search in the text need not wait for them.
-    void prepare();
+    // Starts making the folded titles, if the list as it is has none yet, so
+    // that the first query by title need not wait for them.
+    void prepareTitles();
+    // The same for the titles and the lines, for the first search in the text.
+    void prepareLines();
     // Looks for the rows whose title or lines match query, among `within`
     // (rows of the list as it is now, ascending) when given. Gives up any
     // earlier search.
@@ -87,7 +90,8 @@ private:
     std::shared_ptr<const FoldedRows> titles_;
     std::optional<FoldedRows> titlesSoFar_; // while they are folded a few at a time
     bool titlesQueued_ = false;
-    bool linesWanted_ = false; // prepare() asked, for the list as it is
+    bool titlesWanted_ = false; // prepared, for the list as it is
+    bool linesWanted_ = false;
     bool searchWaits_ = false; // the pending search waits for the titles
     std::shared_ptr<Lines> lines_;
     std::stop_source searchStop_;

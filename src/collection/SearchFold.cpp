@@ -156,6 +156,12 @@ void walk(std::string_view text, Ascii&& ascii, Other&& other)
         while (run + 16 <= size && isAscii16(text.data() + run, v))
             run += 16;
 #endif
+        // Then 8 bytes at a time: titles and short lines end in such a tail.
+        for (std::uint64_t word; run + 8 <= size; run += 8) {
+            std::memcpy(&word, text.data() + run, 8);
+            if (word & 0x8080808080808080u)
+                break;
+        }
         while (run < size && static_cast<unsigned char>(text[run]) < 0x80)
             ++run;
         if (run > i) {

@@ -106,6 +106,7 @@ private slots:
     void byTitleInTheListsOrder();
     void withoutQueryItIsTheList();
     void typingOnGivesWhatTypingAtOnceGives();
+    void preparedBeforeTheFirstKeystroke();
     void selectionStaysWhereItStaysShown();
     void newRowsFollowTheQuery();
     void editedEntryStaysUntilTheNextKeystroke();
@@ -194,6 +195,16 @@ void TestEntryFilter::typingOnGivesWhatTypingAtOnceGives()
     typed.filter->setQuery("zeld");
     QCOMPARE(shownTitles(*typed.filter), expectedTitles(typed.list, "zeld", false));
     QVERIFY(shownTitles(*typed.filter).contains("Zelda Oeuvre"));
+}
+
+void TestEntryFilter::preparedBeforeTheFirstKeystroke()
+{
+    Fixture f;
+    const std::size_t rowsOnly = f.filter->bytes();
+    f.filter->prepare();
+    QTRY_VERIFY(f.filter->bytes() > rowsOnly); // the titles, folded
+    f.filter->setQuery("zelda");
+    QCOMPARE(shownTitles(*f.filter), (QStringList{"The Legend of Zelda", "Zelda II"}));
 }
 
 void TestEntryFilter::selectionStaysWhereItStaysShown()

@@ -85,7 +85,7 @@ void TestEntrySearch::findsInTitlesAndLines()
     // An entry whose title is no longer its first line: found by either.
     s.list.entry(1).Lines = LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"};
     s.list.setTitle(1, "Metroid Prime");
-    s.search.prepare();
+    s.search.prepareLines();
     s.expect({{"vite", {0, 2}}, {"prime nes", {1}}, {"bailey", {1}}, {"zelda vite", {2}}, {"xyzzy", {}}});
 }
 
@@ -179,13 +179,13 @@ void TestEntrySearch::preparedAFewTitlesAtATime()
     };
 
     // A search by title in the middle of it folds the rest at once.
-    search.prepare();
+    search.prepareTitles();
     QCoreApplication::processEvents();
     QCOMPARE(search.rowsByTitle(SearchQuery(QString("zelda"))), expected("Zelda", false));
 
     // A change in the middle starts it over; a search waits for it.
     list.addEntry({"Zelda Z", LineList{"Zelda Z", "vite"}});
-    search.prepare();
+    search.prepareLines();
     QCoreApplication::processEvents();
     list.addEntry({"Aaa", LineList{"Aaa", "vite"}});
     search.start(SearchQuery(QString("vite")));
