@@ -271,7 +271,7 @@ void EntrySearch::run()
             const FoldedRows* sources[] = {titles.get(), rows.get()};
             try {
                 found = rowsMatching(query, sources, within ? &*within : nullptr, stop);
-            } catch (const std::bad_alloc&) {
+            } catch (const std::exception&) { // memory or threads ran out
                 failed = true;
             }
         }

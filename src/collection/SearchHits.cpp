@@ -56,7 +56,9 @@ std::vector<TextHit> findHits(const SearchQuery& query, const LineList& lines, s
     for (std::size_t k = 0; k < lines.size() && hits.size() < limit; ++k) {
         const FoldedLine line(lines[k]);
         std::vector<std::pair<int, int>> stretches; // UTF-16 start and end
-        for (const std::string& word : query.words()) {
+        const std::vector<std::string>& words = query.words(); // the longest first
+        for (std::size_t w = 0; w < std::min(words.size(), kHighlightedWords); ++w) {
+            const std::string& word = words[w];
             forEachMatch(line.text, word, [&](std::size_t at) {
                 stretches.emplace_back(line.from[at], line.to[at + word.size() - 1]);
                 return at + 1;

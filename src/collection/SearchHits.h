@@ -22,7 +22,10 @@ struct TextHit {
 // Every occurrence of every word of query in lines, in reading order; hits
 // that overlap (words that share letters, or a word that matches part of a
 // character that folds to more than one, as "s" in "ß") make one. A hit
-// always covers whole characters. At most `limit` hits, the first ones.
+// always covers whole characters. At most `limit` hits, the first ones; and
+// of a query of more than kHighlightedWords words (pasted, not typed), the
+// longest that many, so that showing an entry stays quick.
+inline constexpr std::size_t kHighlightedWords = 64;
 std::vector<TextHit> findHits(const SearchQuery& query, const LineList& lines,
                               std::size_t limit = std::numeric_limits<std::size_t>::max());
 

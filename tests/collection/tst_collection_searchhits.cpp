@@ -57,6 +57,13 @@ void TestSearchHits::hits()
 
 void TestSearchHits::limit()
 {
+    // A pasted query of many words: its 64 longest, "zelda" and "10" to "72".
+    QStringList many{"zelda"};
+    for (int i = 0; i < 100; ++i)
+        many << QString::number(i);
+    QCOMPARE(zindra::search::findHits(SearchQuery(many.join(' ')), linesOf({"Zelda 17 77 7"})),
+             (std::vector<TextHit>{{0, 0, 5}, {0, 6, 2}}));
+
     const zindra::LineList lines = linesOf({"a a a", "a a"});
     QCOMPARE(zindra::search::findHits(SearchQuery(QString("a")), lines, 4),
              (std::vector<TextHit>{{0, 0, 1}, {0, 2, 1}, {0, 4, 1}, {1, 0, 1}}));
