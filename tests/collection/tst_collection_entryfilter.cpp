@@ -13,6 +13,7 @@
 #include "collection/EntryListModel.h"
 #include "collection/SearchFold.h"
 #include "support/Entries.h"
+#include "support/LineLists.h"
 
 using zindra::CheatEntry;
 using zindra::LineList;
@@ -281,8 +282,7 @@ void TestEntryFilter::inTheText()
     Fixture f;
     // An edited entry whose title is no longer its first line.
     const int row = f.listRow("Élite Racers");
-    f.list.entry(row).Lines = LineList{"Élite", "Racers: premi X"};
-    f.list.setTitle(row, "Élite Racers");
+    replaceLines(f.list, row, LineList{"Élite", "Racers: premi X"});
     f.filter->setInText(true);
     QSignalSpy searching(f.filter.get(), &EntryFilterModel::searchingChanged);
     f.filter->setQuery(query);
@@ -330,7 +330,8 @@ void TestEntryFilter::listChangedDuringASearch()
     f.filter->setInText(true);
     f.filter->setQuery("vite");
     // Before the result: a merge adds a game and extends another.
-    f.list.entry(f.listRow("Mario Kart 64")).Lines.push_back("Vite extra: premi A.");
+    replaceLines(f.list, f.listRow("Mario Kart 64"),
+                 linesOf({"Mario Kart 64", "Alla schermata del titolo premi L, R.", "Vite extra: premi A."}));
     f.list.addEntries({entry("Asteroids", {"Vite a volontà"}), entry("Kirby")});
     QTRY_VERIFY(!f.filter->isSearching());
     QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, "vite", true));
@@ -339,8 +340,7 @@ void TestEntryFilter::listChangedDuringASearch()
 
     // An edit while a search runs: the result is of the list as edited.
     f.filter->setQuery("infinite");
-    f.list.entry(f.listRow("Zelda II")).Lines = LineList{"Zelda II", "Nulla qui."};
-    f.list.setTitle(f.listRow("Zelda II"), "Zelda II");
+    replaceLines(f.list, f.listRow("Zelda II"), LineList{"Zelda II", "Nulla qui."});
     QTRY_VERIFY(!f.filter->isSearching());
     QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, "infinite", true));
     QVERIFY(!shownTitles(*f.filter).contains("Zelda II"));

@@ -8,6 +8,7 @@
 #include "collection/EntrySearch.h"
 #include "database/RecordScan.h"
 #include "database/TextLines.h"
+#include "support/LineLists.h"
 
 using zindra::CheatEntry;
 using zindra::LineList;
@@ -83,7 +84,7 @@ void TestEntrySearch::findsInTitlesAndLines()
 {
     Searched s;
     // An entry whose title is no longer its first line: found by either.
-    s.list.entry(1).Lines = LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"};
+    replaceLines(s.list, 1, LineList{"Metroid (NES)", "Password: JUSTIN BAILEY"});
     s.list.setTitle(1, "Metroid Prime");
     s.search.prepareLines();
     s.expect({{"vite", {0, 2}}, {"prime nes", {1}}, {"bailey", {1}}, {"zelda vite", {2}}, {"xyzzy", {}}});
@@ -95,8 +96,7 @@ void TestEntrySearch::linesReadFromAFileAndEdited()
     Searched s(zindra::scanRecords(zindra::TextLines::fromText("-!-\r\nAsteroids\r\nVite infinite\r\n"
                                                                 "-!-\r\nDoom\r\nIDDQD\r\n"
                                                                 "-!-\r\nZelda\r\n")));
-    s.list.entry(1).Lines = LineList{"Doom", "IDKFA: tutte le armi e le vite"};
-    s.list.setTitle(1, "Doom");
+    replaceLines(s.list, 1, LineList{"Doom", "IDKFA: tutte le armi e le vite"});
     s.expect({{"vite", {0, 1}}, {"iddqd", {}}, {"idkfa doom", {1}}, {"zelda", {2}}, {"asteroids infinite", {0}}});
     QCOMPARE(s.search.rowsByTitle(SearchQuery(QString("d"))), (std::vector<int>{0, 1, 2}));
     QCOMPARE(s.search.rowsByTitle(SearchQuery(QString("vite"))), std::vector<int>{});
@@ -145,8 +145,7 @@ void TestEntrySearch::aChangedListIsSearchedAgain()
     // Before the result: a new game, which moves Zelda down a row, and an
     // entry that loses the word. The rows given are no longer the list's.
     s.list.addEntry({"Kirby", LineList{"Kirby", "Vite extra."}});
-    s.list.entry(0).Lines = LineList{"Asteroids", "Nulla."};
-    s.list.setTitle(0, "Asteroids");
+    replaceLines(s.list, 0, LineList{"Asteroids", "Nulla."});
     QTRY_COMPARE(s.finished.count(), 1);
     QCOMPARE(rowsOf(s.finished), (std::vector<int>{1, 3}));
     // A change after the result needs no new one.

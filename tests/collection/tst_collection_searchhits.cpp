@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "collection/SearchHits.h"
-#include "support/Entries.h"
+#include "support/LineLists.h"
 
 using zindra::search::SearchQuery;
 using zindra::search::TextHit;

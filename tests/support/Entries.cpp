@@ -18,11 +18,3 @@ QStringList titles(const EntryListModel& list)
         out << QString::fromStdString(list.entry(row).Title);
     return out;
 }
-
-zindra::LineList linesOf(const QStringList& lines)
-{
-    zindra::LineList out;
-    for (const QString& line : lines)
-        out.push_back(line.toStdString());
-    return out;
-}

@@ -12,6 +12,3 @@ std::vector<const zindra::CheatEntry*> pointers(const std::vector<zindra::CheatE
 
 // The list's titles, row by row.
 QStringList titles(const EntryListModel& list);
-
-// An entry's lines, one for each string.
-zindra::LineList linesOf(const QStringList& lines);

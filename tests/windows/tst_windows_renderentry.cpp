@@ -7,10 +7,17 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "support/Entries.h"
 #include "windows/RenderEntry.h"
 
 namespace {
+
+zindra::LineList toLines(const QStringList& lines)
+{
+    zindra::LineList list;
+    for (const QString& line : lines)
+        list.push_back(line.toStdString());
+    return list;
+}
 
 // How a character is drawn: its format resolved against the pane's font and palette.
 struct Look {
@@ -172,7 +179,7 @@ void TestRenderEntry::styles()
     dirty(w.pane);
     const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
 
-    RenderEntry(w.pane, linesOf(lines), style);
+    RenderEntry(w.pane, toLines(lines), style);
 
     const QTextDocument& document = *w.pane->document();
     QCOMPARE(w.pane->toPlainText(), joined(lines));
@@ -245,11 +252,11 @@ void TestRenderEntry::caretAtEndOfTitleInView()
     QStringList previous{"Before"};
     for (int i = 0; i < 600; ++i)
         previous << QString("old line %1").arg(i);
-    RenderEntry(w.pane, linesOf(previous), EntryStyle::viewer());
+    RenderEntry(w.pane, toLines(previous), EntryStyle::viewer());
     w.pane->selectAll();
     w.pane->verticalScrollBar()->setValue(w.pane->verticalScrollBar()->maximum());
 
-    RenderEntry(w.pane, linesOf(lines), EntryStyle::viewer());
+    RenderEntry(w.pane, toLines(lines), EntryStyle::viewer());
 
     const QTextCursor cursor = w.pane->textCursor();
     QVERIFY(!cursor.hasSelection());
@@ -268,7 +275,7 @@ void TestRenderEntry::windowFrozenWhileRebuilt()
     connect(w.pane->document(), &QTextDocument::contentsChange, this,
             [&] { paintableAtChange << w.window.updatesEnabled(); });
 
-    RenderEntry(w.pane, linesOf({"Zelda", "body"}), EntryStyle::viewer());
+    RenderEntry(w.pane, toLines({"Zelda", "body"}), EntryStyle::viewer());
 
     QVERIFY(!paintableAtChange.isEmpty());
     QVERIFY(!paintableAtChange.contains(true));
