@@ -60,6 +60,11 @@ void EntryFilterModel::prepare()
     search_->prepareTitles();
 }
 
+void EntryFilterModel::followQuery()
+{
+    refilter(false);
+}
+
 bool EntryFilterModel::isSearching() const
 {
     return search_->isSearching();

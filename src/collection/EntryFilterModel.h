@@ -41,6 +41,9 @@ public:
     // Starts folding the titles a few at a time on the event loop, before the
     // first keystroke (as when the search field gets the focus).
     void prepare();
+    // The rows shown follow the query again, as at a keystroke: after a
+    // merge, which may have given old entries the words of the query.
+    void followQuery();
     bool inText() const { return inText_; }
     // A search in the text runs: the shown rows are an earlier query's.
     bool isSearching() const;

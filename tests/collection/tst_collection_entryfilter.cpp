@@ -111,6 +111,7 @@ private slots:
     void selectionStaysWhereItStaysShown();
     void newRowsFollowTheQuery();
     void editedEntryStaysUntilTheNextKeystroke();
+    void followingTheQueryAfterAMerge();
     void inTheText_data();
     void inTheText();
     void olderQueriesNeverShow();
@@ -264,6 +265,31 @@ void TestEntryFilter::editedEntryStaysUntilTheNextKeystroke()
     f.filter->setQuery("zelda ");
     QCOMPARE(shownTitles(*f.filter), (QStringList{"The Legend of Zelda", "Zelda Oeuvre"}));
     QVERIFY(!f.selection->hasSelection());
+}
+
+void TestEntryFilter::followingTheQueryAfterAMerge()
+{
+    Fixture f;
+    f.filter->setInText(true);
+    f.filter->setQuery("vite");
+    QTRY_VERIFY(!f.filter->isSearching());
+    // A merge extends an old entry with the query's word: an entry's text
+    // changed, as by a commit, so the rows shown stay until asked.
+    replaceLines(f.list, f.listRow("Œuvre"), linesOf({"Œuvre", "Vite a volontà"}));
+    QTest::qWait(50);
+    QVERIFY(!shownTitles(*f.filter).contains("Œuvre"));
+    f.filter->followQuery();
+    QTRY_VERIFY(!f.filter->isSearching());
+    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, "vite", true));
+    QVERIFY(shownTitles(*f.filter).contains("Œuvre"));
+
+    // By title: an entry renamed away from the query goes.
+    f.filter->setInText(false);
+    f.filter->setQuery("zelda");
+    f.list.setTitle(f.listRow("Zelda II"), "Metroid");
+    QVERIFY(shownTitles(*f.filter).contains("Metroid"));
+    f.filter->followQuery();
+    QCOMPARE(shownTitles(*f.filter), QStringList{"The Legend of Zelda"});
 }
 
 void TestEntryFilter::inTheText_data()
