@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "collection/EntryListModel.h"
 #include "collection/EntryTexts.h"
 #include "collection/FoldedRows.h"
+#include "collection/SearchFold.h"
+#include "collection/SearchQuery.h"
 #include "database/CheatFile.h"
 #include "database/RecordScan.h"
 
@@ -165,6 +168,55 @@ void BM_TitleFilterKeystroke(benchmark::State& state)
     state.counters["p95_cpu_ms"] = percentile(cpu, 0.95);
 }
 BENCHMARK(BM_TitleFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(400);
+
+// The same keystrokes through Qt's own filter model, for comparison: the same
+// folded titles and matching, one filterAcceptsRow call for each row, and
+// invalidateFilter at each keystroke.
+class QtTitleFilter : public QSortFilterProxyModel {
+public:
+    explicit QtTitleFilter(EntryListModel& list)
+    {
+        setSourceModel(&list);
+        for (int row = 0; row < list.rowCount(); ++row)
+            folded_.push_back(search::folded(list.entry(row).Title));
+    }
+    void setQuery(const QString& text)
+    {
+        query_ = search::SearchQuery(text);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override
+    {
+        return query_.matches(folded_[std::size_t(row)]);
+    }
+
+private:
+    std::vector<std::string> folded_;
+    search::SearchQuery query_;
+};
+
+void BM_QtFilterKeystroke(benchmark::State& state)
+{
+    QtTitleFilter filter(collection().list);
+    QItemSelectionModel selection(&filter);
+    selection.setCurrentIndex(filter.index(int(kGames / 2), 0), QItemSelectionModel::ClearAndSelect);
+    std::vector<double> times;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QString& query = keystrokes()[next++ % keystrokes().size()];
+        const auto start = Clock::now();
+        filter.setQuery(query);
+        const double ms = msSince(start);
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["p50_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["max_ms"] = percentile(times, 1.0);
+}
+BENCHMARK(BM_QtFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(120);
 
 // The first keystroke after the list was built or changed: the titles are
 // folded first.
