@@ -10,8 +10,9 @@
 // Only the rows shown change; the list and its entries never do. When the
 // list changes, new rows (a merge's new games, a new build) are shown when
 // they match, but a row that stays keeps being shown or hidden as it was
-// until the query changes: an entry renamed by an edit is not taken away
-// from under the reader's eyes, but at the next keystroke.
+// until the query changes (or followQuery() asks): an entry renamed by an
+// edit is not taken away from under the reader's eyes, but at the next
+// keystroke.
 #include <QAbstractProxyModel>
 #include <utility>
 #include <vector>
@@ -38,13 +39,13 @@ public:
     // "Anche nel testo": a game matches by its title or any of its lines.
     // Switched on, the games' lines start being folded off the event loop.
     void setInText(bool on);
+    bool inText() const { return inText_; }
     // Starts folding the titles a few at a time on the event loop, before the
     // first keystroke (as when the search field gets the focus).
     void prepare();
     // The rows shown follow the query again, as at a keystroke: after a
     // merge, which may have given old entries the words of the query.
     void followQuery();
-    bool inText() const { return inText_; }
     // A search in the text runs: the shown rows are an earlier query's.
     bool isSearching() const;
     // The memory the search's own data take: the folded titles and lines,

@@ -19,7 +19,8 @@ namespace zindra::search {
 namespace {
 
 // How many titles are folded in one turn of the event loop when they are
-// made ahead of need: a fraction of a millisecond's work.
+// made ahead of need: few enough that typing and painting never wait on
+// them (bench/README.md has figures).
 constexpr int kTitlesAtATime = 4096;
 
 // How much less the worker's threads weigh than the event loop's when both

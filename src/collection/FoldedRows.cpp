@@ -38,8 +38,8 @@ struct FoldedRows::Part {
 namespace {
 
 // Stop requests are looked at after this many rows, and after this many
-// bytes of a search: often enough to give up within a fraction of a
-// keystroke, rarely enough to cost nothing.
+// bytes of a search: often enough that a search given up stops soon after,
+// rarely enough to cost nothing.
 constexpr int kRowsBetweenStopChecks = 4096;
 constexpr std::size_t kBytesBetweenStopChecks = std::size_t(1) << 20;
 // Rows given to search among are searched one by one when they are at most
