@@ -144,28 +144,36 @@ const std::vector<QString>& keystrokes()
     return typed;
 }
 
-void BM_TitleFilterKeystroke(benchmark::State& state)
+// One keystroke per iteration, cycling through keystrokes(): each timed on
+// the wall clock and in this thread's CPU time. Counters: their median, 95th
+// percentile and worst.
+template <typename Filter>
+void typeKeystrokes(benchmark::State& state, Filter& filter)
 {
-    Viewed viewed;
-    viewed.filter.setQuery("x"); // the folded titles made once, outside
-    viewed.filter.setQuery("");
     std::vector<double> times, cpu;
     std::size_t next = 0;
     for (auto _ : state) {
         const QString& query = keystrokes()[next++ % keystrokes().size()];
         const auto start = Clock::now();
         const double cpuStart = threadCpuMs();
-        viewed.filter.setQuery(query);
+        filter.setQuery(query);
         cpu.push_back(threadCpuMs() - cpuStart);
-        const double ms = msSince(start);
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1e3);
+        times.push_back(msSince(start));
+        state.SetIterationTime(times.back() / 1e3);
     }
     state.counters["p50_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);
     state.counters["max_ms"] = percentile(times, 1.0);
     state.counters["p50_cpu_ms"] = percentile(cpu, 0.5);
     state.counters["p95_cpu_ms"] = percentile(cpu, 0.95);
+}
+
+void BM_TitleFilterKeystroke(benchmark::State& state)
+{
+    Viewed viewed;
+    viewed.filter.setQuery("x"); // the folded titles made once, outside
+    viewed.filter.setQuery("");
+    typeKeystrokes(state, viewed.filter);
 }
 BENCHMARK(BM_TitleFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(400);
 
@@ -202,19 +210,7 @@ void BM_QtFilterKeystroke(benchmark::State& state)
     QtTitleFilter filter(collection().list);
     QItemSelectionModel selection(&filter);
     selection.setCurrentIndex(filter.index(int(kGames / 2), 0), QItemSelectionModel::ClearAndSelect);
-    std::vector<double> times;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const QString& query = keystrokes()[next++ % keystrokes().size()];
-        const auto start = Clock::now();
-        filter.setQuery(query);
-        const double ms = msSince(start);
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1e3);
-    }
-    state.counters["p50_ms"] = percentile(times, 0.5);
-    state.counters["p95_ms"] = percentile(times, 0.95);
-    state.counters["max_ms"] = percentile(times, 1.0);
+    typeKeystrokes(state, filter);
 }
 BENCHMARK(BM_QtFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(120);
 
