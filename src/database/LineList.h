@@ -76,6 +76,9 @@ public:
 
     // Every line followed by '\n', the last one too.
     std::string_view text() const noexcept;
+    // The document whose text text() lies in, when the lines are shared:
+    // holding it keeps that text as it is. Null when the list owns its lines.
+    const std::shared_ptr<const SharedLines>& sharedDocument() const noexcept { return shared_; }
     std::vector<std::string> toVector() const;
 
     // No line holds a '\n', so the same text is the same lines.

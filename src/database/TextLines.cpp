@@ -10,6 +10,7 @@
 #endif
 
 #include "database/LargePages.h"
+#include "database/SubstringSearch.h"
 
 namespace zindra {
 namespace {
@@ -71,40 +72,6 @@ std::size_t countLineEndBytes(const char* data, std::size_t size)
     for (; i < size; ++i)
         count += data[i] == '\n' || data[i] == '\r';
     return count;
-}
-
-// Calls found(offset) for every place where needle occurs in text, in order.
-// A library search (memmem, Boyer-Moore) is several times slower on a short
-// needle: this one tests 16 places at once for the needle's first and last
-// characters and compares only where both are right.
-template <typename Found>
-void forEachMatch(std::string_view text, std::string_view needle, Found&& found)
-{
-    const std::size_t n = needle.size();
-    if (n == 0 || n > text.size())
-        return;
-    const char* const data = text.data();
-    const std::size_t last = text.size() - n; // the last place a match can start
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i lastChar = _mm_set1_epi8(needle.back());
-    for (; i + 16 <= last + 1; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n - 1));
-        auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastChar))));
-        while (mask) {
-            const std::size_t at = i + std::size_t(std::countr_zero(mask));
-            if (std::memcmp(data + at + 1, needle.data() + 1, n - 1) == 0)
-                found(at);
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i <= last; ++i) {
-        if (data[i] == needle.front() && std::memcmp(data + i + 1, needle.data() + 1, n - 1) == 0)
-            found(i);
-    }
 }
 
 } // namespace
@@ -181,13 +148,13 @@ std::vector<std::size_t> TextLines::linesContaining(std::string_view needle) con
     const std::vector<std::size_t>& starts = lines_->starts;
     std::size_t line = 0;
     forEachMatch(text, needle, [&](std::size_t offset) {
-        if (!found.empty() && offset < (line + 1 < starts.size() ? starts[line + 1] : text.size()))
-            return; // the line is already listed
         // The line holding the match: the last one starting at or before it.
         line = std::size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(line), starts.end(), offset)
                            - starts.begin())
                - 1;
         found.push_back(line);
+        // Once listed, the rest of the line need not be searched.
+        return line + 1 < starts.size() ? starts[line + 1] : text.size();
     });
     return found;
 }
