@@ -68,7 +68,7 @@ void ZoomableTextEdit::setStep(int step)
     // Laid out again for the new device, the line at the top of the view
     // staying there.
     const bool scrolled = verticalScrollBar()->value() > 0;
-    QTextCursor top = cursorForPosition(QPoint(0, 0));
+    QTextCursor top = cursorForPosition(QPoint(0, 1)); // the line whose top may be at 0
     document()->markContentsDirty(0, document()->characterCount());
     if (scrolled)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(top).top());
