@@ -105,15 +105,11 @@ bool SearchBar::fieldKey(int key)
     case Qt::Key_Down:
         toList(false);
         return true;
-    case Qt::Key_Escape: {
+    case Qt::Key_Escape:
         clear();
-        list_->setFocus(Qt::OtherFocusReason);
-        const int row = list_->selectedRow();
-        if (row >= 0)
-            list_->scrollTo(list_->entries()->index(row));
+        toList(false);
         emit escaped();
         return true;
-    }
     default:
         return false;
     }
@@ -122,6 +118,9 @@ bool SearchBar::fieldKey(int key)
 void SearchBar::toList(bool selectFirst)
 {
     list_->setFocus(Qt::OtherFocusReason);
+    // The focus goes to the selected game: in view.
+    if (const int row = list_->selectedRow(); row >= 0)
+        list_->scrollTo(list_->entries()->index(row));
     if (!selectFirst)
         return;
     // The rows shown may still be an earlier query's.

@@ -320,53 +320,59 @@ void TestMainWindowSearch::listShowsTheGamesThatMatch()
 
 void TestMainWindowSearch::keysFromTheField_data()
 {
+    QTest::addColumn<QString>("query");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("selectedBefore"); // "" for none
     QTest::addColumn<bool>("inText");
     QTest::addColumn<QString>("selectedAfter");
-    QTest::addColumn<QStringList>("shownAfter");
-    const QStringList zelda{"The Legend of Zelda", "Zelda II"};
-    QTest::newRow("Enter selects the first") << int(Qt::Key_Return) << "" << false << "The Legend of Zelda" << zelda;
-    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << "" << false << "The Legend of Zelda" << zelda;
-    QTest::newRow("Enter keeps the selected one") << int(Qt::Key_Return) << "Zelda II" << false << "Zelda II" << zelda;
-    QTest::newRow("Enter, searching the text") << int(Qt::Key_Return) << "" << true << "The Legend of Zelda" << zelda;
-    QTest::newRow("Down selects nothing") << int(Qt::Key_Down) << "" << false << "" << zelda;
-    QTest::newRow("Escape: every game") << int(Qt::Key_Escape) << "Zelda II" << false << "Zelda II" << QStringList{};
-    QTest::newRow("Escape, nothing selected") << int(Qt::Key_Escape) << "" << true << "" << QStringList{};
+    QTest::newRow("Enter selects the first") << "zelda" << int(Qt::Key_Return) << "" << false << "The Legend of Zelda";
+    QTest::newRow("Enter on the keypad") << "zelda" << int(Qt::Key_Enter) << "" << false << "The Legend of Zelda";
+    QTest::newRow("Enter keeps the selected one") << "zelda" << int(Qt::Key_Return) << "Zelda II" << false << "Zelda II";
+    QTest::newRow("Enter, searching the text") << "zelda" << int(Qt::Key_Return) << "" << true << "The Legend of Zelda";
+    QTest::newRow("Enter brings the selected one into view")
+        << "gioco" << int(Qt::Key_Return) << "Gioco 280" << false << "Gioco 280";
+    QTest::newRow("Down selects nothing") << "zelda" << int(Qt::Key_Down) << "" << false << "";
+    QTest::newRow("Down brings the selected one into view")
+        << "gioco" << int(Qt::Key_Down) << "Gioco 280" << true << "Gioco 280";
+    QTest::newRow("Escape: every game") << "zelda" << int(Qt::Key_Escape) << "Zelda II" << false << "Zelda II";
+    QTest::newRow("Escape, nothing selected") << "zelda" << int(Qt::Key_Escape) << "" << true << "";
 }
 
 void TestMainWindowSearch::keysFromTheField()
 {
+    QFETCH(QString, query);
     QFETCH(int, key);
     QFETCH(QString, selectedBefore);
     QFETCH(bool, inText);
     QFETCH(QString, selectedAfter);
-    QFETCH(QStringList, shownAfter);
-    // Enough games that the list scrolls: Escape brings the selected one into view.
+    // Enough games that the list scrolls: a selected one may be out of view.
     QByteArray bytes = collection();
     for (int i = 1; i <= 300; ++i)
         bytes += crlfLines({"-!-", qPrintable(QString("Gioco %1").arg(i, 3, 10, QChar('0')))});
     Viewer v(bytes);
     v.key(Qt::Key_F, inText ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
-    typeQuery(*v.bar(), "zelda");
+    typeQuery(*v.bar(), query);
     if (!inText) // else Enter comes while the search may still run
         QVERIFY(searchDone(*v.list()));
     if (!selectedBefore.isEmpty()) {
+        QVERIFY(searchDone(*v.list()));
         v.select(selectedBefore);
         v.bar()->field()->setFocus();
     }
     v.list()->scrollToTop();
 
-    v.key(key); // typed at once: with the toggle on, the search may still run
+    v.key(key);
 
     QCOMPARE(QApplication::focusWidget(), v.list());
     QVERIFY(searchDone(*v.list()));
     QTRY_COMPARE(v.selected(), selectedAfter);
-    QCOMPARE(shownTitles(*v.list()), shownAfter.isEmpty() ? titles(*v.list()->entries()) : shownAfter);
-    if (key == Qt::Key_Escape)
+    if (key == Qt::Key_Escape) {
         QCOMPARE(v.bar()->field()->text(), QString());
-    else
-        QCOMPARE(v.bar()->field()->text(), QString("zelda"));
+        QCOMPARE(shownTitles(*v.list()), titles(*v.list()->entries()));
+    } else {
+        QCOMPARE(v.bar()->field()->text(), query);
+        QCOMPARE(shownTitles(*v.list()), expectedTitles(*v.list(), query, inText));
+    }
     // A game selected is shown, and in view in the list.
     if (!selectedAfter.isEmpty()) {
         QVERIFY(v.form->TestoCheat->isVisible());
