@@ -8,13 +8,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "CollectionGenerator.h"
+#include "KeystrokeTimes.h"
 #include "collection/EntryFilterModel.h"
 #include "platform/EntryListView.h"
 #include "platform/SearchBar.h"
@@ -38,21 +37,6 @@ QApplication& application()
     // already be gone, and destroying the application then can crash.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 // Notes each paint of a widget.
@@ -139,11 +123,7 @@ void BM_WindowTitleKeystroke(benchmark::State& state)
             ++(listPaints.paints == paintsBefore ? unpainted : repainted);
         state.SetIterationTime(wall.back() / 1e3);
     }
-    state.counters["p50_ms"] = percentile(wall, 0.5);
-    state.counters["p95_ms"] = percentile(wall, 0.95);
-    state.counters["max_ms"] = percentile(wall, 1.0);
-    state.counters["p50_cpu_ms"] = percentile(cpu, 0.5);
-    state.counters["p95_cpu_ms"] = percentile(cpu, 0.95);
+    reportKeystrokes(state, wall, cpu);
     state.counters["repainted"] = repainted;
     state.counters["unpainted"] = unpainted; // rows changed, list never painted: must be 0
     state.counters["games"] = form.ElencoCheats->filter()->totalCount();

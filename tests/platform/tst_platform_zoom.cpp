@@ -19,13 +19,20 @@ void turnWheel(ZoomableTextEdit& pane, int delta, Qt::KeyboardModifiers modifier
     QApplication::sendEvent(pane.viewport(), &wheel);
 }
 
-QString longText()
-{
-    QString text;
-    for (int i = 0; i < 300; ++i)
-        text += QString("riga %1\n").arg(i);
-    return text;
-}
+// A read-only pane on screen with 300 short lines.
+struct Pane {
+    ZoomableTextEdit edit;
+    Pane()
+    {
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += QString("riga %1\n").arg(i);
+        edit.setReadOnly(true);
+        edit.resize(400, 300);
+        edit.setPlainText(text);
+        edit.show();
+    }
+};
 
 } // namespace
 
@@ -56,11 +63,8 @@ void TestZoom::ctrlWheelZooms()
     QFETCH(QList<int>, deltas);
     QFETCH(bool, ctrl);
     QFETCH(qreal, zoom);
-    ZoomableTextEdit pane;
-    pane.setReadOnly(true);
-    pane.resize(400, 300);
-    pane.setPlainText(longText());
-    pane.show();
+    Pane shown;
+    ZoomableTextEdit& pane = shown.edit;
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum() / 2);
     const int scrolled = pane.verticalScrollBar()->value();
@@ -79,11 +83,8 @@ void TestZoom::ctrlWheelZooms()
 // The line at the top of the view stays there, whatever the zoom.
 void TestZoom::viewKeepsItsPlace()
 {
-    ZoomableTextEdit pane;
-    pane.setReadOnly(true);
-    pane.resize(400, 300);
-    pane.setPlainText(longText());
-    pane.show();
+    Pane shown;
+    ZoomableTextEdit& pane = shown.edit;
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     const QTextCursor line100 = pane.document()->find("riga 100");
     QVERIFY(!line100.isNull());
