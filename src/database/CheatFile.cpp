@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "database/CodePage.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
@@ -22,11 +26,20 @@ std::string fullPath(const QString& path)
 
 std::string readFileBytes(const QString& path)
 {
-    QFile file(path);
-    // Qt refuses to open a directory for reading, so a folder in the file's
-    // place fails here like a missing or unreadable file.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only a regular file has an end: a FIFO, a device such as /dev/zero, a
+    // socket or a folder fails here like a missing file. Opened without
+    // blocking, since opening a FIFO that has no writer would wait for one;
+    // the flag changes nothing for a regular file. A link is followed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw FileOpenError(fullPath(path));
+    QFile file;
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileOpenError(fullPath(path));
+    }
 
     // The size is a hint only (files in /proc report 0): read on to the end.
     // Room is reserved for decoding the code page in place: memory that is

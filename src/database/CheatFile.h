@@ -13,8 +13,7 @@ QString databasePath(const QString& executableDir);
 
 // Reads a file: rich text (RTF) when the content is RTF that our reader
 // accepts, else plain text in the code page.
-// Throws FileOpenError ("Cannot open file <full path>"), also for a folder in
-// the file's place, or LoadStreamError when reading stops part way.
+// Throws as readFileBytes does.
 TextLines readCheatFile(const QString& path);
 
 // The same for content already in memory. Every byte has a character in the
@@ -22,8 +21,9 @@ TextLines readCheatFile(const QString& path);
 TextLines linesFromContent(std::string_view bytes);
 
 // The whole content of a file, as its bytes: the one way the program reads a
-// file. Throws FileOpenError ("Cannot open file <full path>"), also for a
-// folder in the file's place, or LoadStreamError when reading stops part way.
+// file. Throws FileOpenError ("Cannot open file <full path>"), also for
+// anything in the file's place that is not a regular file (a folder, a FIFO,
+// a device, a socket), at once; or LoadStreamError when reading stops part way.
 std::string readFileBytes(const QString& path);
 
 } // namespace zindra

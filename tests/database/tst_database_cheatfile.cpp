@@ -10,6 +10,8 @@
 #include "database/RecordScan.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/Isolated.h"
+#include "support/SpecialFiles.h"
 
 using namespace zindra;
 
@@ -39,6 +41,7 @@ private slots:
     void contentNotStartingAsRtfIsPlainText();
     void cannotOpen_data();
     void cannotOpen();
+    void linkToAFileReadsTheFile();
     void readErrorFailsToLoad();
 };
 
@@ -122,37 +125,31 @@ void TestCheatFile::cannotOpen_data()
     QTest::addColumn<QString>("setup");
     QTest::newRow("missing file") << "missing";
     QTest::newRow("missing folder") << "missing-folder";
-    QTest::newRow("folder in the file's place") << "folder";
+    for (const QString& kind : specialFileKinds())
+        QTest::addRow("%s in the file's place", qPrintable(kind)) << kind;
     QTest::newRow("unreadable file") << "unreadable";
     QTest::newRow("relative path gives the full path") << "relative";
 }
 
 // Both ways of reading a file fail with FileOpenError and this message.
-static bool failsToOpen(const QString& path, const QString& message)
+static QString failsToOpen(const QString& path, const QString& message)
 {
-    int failures = 0;
     for (const auto& read : {std::function<void()>([&] { readCheatFile(path); }),
                              std::function<void()>([&] { readFileBytes(path); })}) {
         try {
             read();
+            return "read without an error";
         } catch (const FileOpenError& e) {
-            failures += QString::fromUtf8(e.what()) == message && std::string_view(e.kind()) == "FileOpenError";
+            if (QString::fromUtf8(e.what()) != message || std::string_view(e.kind()) != "FileOpenError")
+                return QString("%1: %2").arg(e.kind(), e.what());
         }
     }
-    return failures == 2;
+    return {};
 }
 
-// Root reads any file: see the unreadable file from a child process that has
-// given up its rights.
-static bool failsToOpenWithoutRights(const QString& path, const QString& message)
-{
-    return inChild([&] {
-               if (!dropRights())
-                   return 2;
-               return failsToOpen(path, message) ? 0 : 1;
-           }).code == 0;
-}
-
+// In a child process: one that waits for a writer or reads on for ever fails
+// its case alone. Root reads any file, so the child gives up its rights for
+// the unreadable one.
 void TestCheatFile::cannotOpen()
 {
     QFETCH(QString, setup);
@@ -162,8 +159,8 @@ void TestCheatFile::cannotOpen()
     bool asRoot = false;
     if (setup == "missing-folder") {
         path = fullPath = dir.filePath("nessuna/cheats.dat");
-    } else if (setup == "folder") {
-        QVERIFY(QDir(dir.path()).mkdir("cheats.dat"));
+    } else if (specialFileKinds().contains(setup)) {
+        QVERIFY(makeSpecialFile(path, setup));
     } else if (setup == "unreadable") {
         QVERIFY(writeBytes(path, "-!-\r\nA\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
@@ -176,10 +173,25 @@ void TestCheatFile::cannotOpen()
     }
 
     const QString message = "Cannot open file " + fullPath;
-    const bool failed = asRoot ? failsToOpenWithoutRights(path, message) : failsToOpen(path, message);
+    const QString problem = isolated(
+        [&] {
+            if (asRoot && !dropRights())
+                return QString("could not give up root's rights");
+            return failsToOpen(path, message);
+        },
+        20);
     if (setup == "relative")
         QDir::setCurrent(QDir::rootPath());
-    QVERIFY2(failed, qPrintable("expected " + message));
+    QVERIFY2(problem.isEmpty(), qPrintable("expected " + message + ", got " + problem));
+}
+
+// A link to a regular file is that file.
+void TestCheatFile::linkToAFileReadsTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("vera.dat"), "-!-\r\nDoom\r\nIDDQD\r\n"));
+    QVERIFY(QFile::link(dir.filePath("vera.dat"), dir.filePath("cheats.dat")));
+    QCOMPARE(allLines(readCheatFile(dir.filePath("cheats.dat"))), (QStringList{"-!-", "Doom", "IDDQD"}));
 }
 
 // A file that opens but cannot be read through: /proc/self/mem fails its first

@@ -1,16 +1,10 @@
 // Hostile files and pane text: each reads (or merges) to what its bytes say,
 // or fails with its clear message; never a crash, a hang or a runaway use of
-// memory. Each case runs in a child process of its own, with a watchdog and
-// (outside sanitizer builds) a cap on its address space, so that a crash, a
-// hang or a blow-up fails that row alone, and says which.
+// memory. Each case runs isolated in a child process of its own.
 #include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
@@ -20,87 +14,17 @@
 #include "database/RtfDocument.h"
 #include "platform/PaneText.h"
 #include "support/Entries.h"
+#include "support/Isolated.h"
 
 using namespace zindra;
 using namespace std::string_literals;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The 100 MB cases are cut to 16 MB under the sanitizers, whose bookkeeping
 // makes every byte cost several.
 constexpr std::size_t kBig = kSanitized ? std::size_t(16) << 20 : std::size_t(100) << 20;
 constexpr std::size_t kMillion = 1000000;
-
-// What a case returns: empty when all went as expected, else what went wrong.
-using Check = std::function<QString()>;
-
-// Runs check in a child process: at most `seconds` of time and, outside
-// sanitizer builds (their shadow memory reserves terabytes), 2 GB of address
-// space beyond what the test already has.
-QString isolated(const Check& check, unsigned seconds = 120)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "no pipe";
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(seconds);
-        if (!kSanitized) {
-            rlimit current{};
-            getrlimit(RLIMIT_AS, &current);
-            QFile status("/proc/self/statm");
-            status.open(QIODevice::ReadOnly);
-            const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
-            const rlim_t cap = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
-            const rlimit limit{std::min(cap, current.rlim_max), current.rlim_max};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        QByteArray result;
-        try {
-            result = check().toUtf8();
-        } catch (const std::bad_alloc&) {
-            result = "ran out of memory (std::bad_alloc)";
-        } catch (const std::exception& e) {
-            result = QByteArray("unexpected exception: ") + e.what();
-        }
-        for (qsizetype done = 0; done < result.size();) {
-            const ssize_t n = write(channel[1], result.constData() + done, std::size_t(result.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        _exit(0);
-    }
-    close(channel[1]);
-    QByteArray result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) {
-        return WTERMSIG(status) == SIGALRM ? QString("still running after %1 s: a hang").arg(seconds)
-                                           : QString("killed by signal %1").arg(WTERMSIG(status));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QString("exited with status %1").arg(WEXITSTATUS(status));
-    return QString::fromUtf8(result);
-}
 
 QString show(std::string_view text)
 {
