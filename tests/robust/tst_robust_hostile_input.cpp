@@ -233,11 +233,24 @@ void TestHostileInput::hostileFiles_data()
     row("1,000,000 lone CRs", "cheats.dat", filled("", kMillion, '\r'),
         plain({{kMillion, [](std::size_t, std::string_view l) { return l.empty() ? QString() : show(l); }}, 0}));
 
-    // RTF that the reader refuses (too deep) reads as plain text.
+    // RTF nested as deep as the file is long reads as RTF, in little memory.
     const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "-!-\\par Doom" + std::string(100000, '}') + "}";
-    row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep), plain({exactly({deep}), 1}));
+    row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep),
+        {{exactly({"-!-", "Doom"}), 1}, {exactly({deep}), 1}});
     const std::string unclosed = "{\\rtf1 -!-\\par " + std::string(100000, '{');
-    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed), plain({exactly({unclosed}), 1}));
+    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed),
+        {{exactly({"-!-"}), 1}, {exactly({unclosed}), 1}});
+    const std::string opening = "{\\rtf1 -!-\\par Doom\\par ";
+    row("RTF nested 100 MB deep, never closed", "cheats.dat", filled(opening, kBig, '{'),
+        {{exactly({"-!-", "Doom"}), 1},
+         {{1, [opening](std::size_t, std::string_view l) {
+               return l.starts_with(opening) && isRepeat(l.substr(opening.size()), "{", kBig) ? QString() : show(l);
+           }},
+          1}});
+    const std::string changing = "{\\rtf1 -!-\\par " + repeat("{\\b{\\b0 ", kMillion) + "Doom"
+                                 + std::string(2 * kMillion, '}') + "\\par IDDQD}";
+    row("RTF nested 2,000,000 deep, the format changing at each level", "cheats.dat", bytes(changing),
+        {{exactly({"-!-", "Doom", "IDDQD"}), 1}, {exactly({changing}), 1}});
 
     // RTF that the reader takes: the text up to where it stops.
     const std::string bin = "{\\rtf1 -!-\\par Doom\\par \\bin99999999999999999999 \\par IDDQD}";
