@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "database/CheatFile.h"
-#include "database/CodePage.h"
 #include "database/Merge.h"
 
 namespace {
@@ -86,16 +85,15 @@ std::string paneRawText(const QTextDocument& document)
 
 void loadNewCheatsFile(const QString& path, QTextDocument& document)
 {
-    const std::string bytes = zindra::readFileBytes(path);
-    if (zindra::rtf::isRtf(bytes)) {
-        if (std::optional<std::vector<zindra::rtf::Paragraph>> paragraphs = zindra::rtf::readFormatted(bytes)) {
-            fillFormatted(document, *paragraphs);
-            return;
-        }
+    zindra::FileContent content = zindra::fileContent(zindra::readFileBytes(path));
+    if (std::optional<std::vector<zindra::rtf::Paragraph>> paragraphs =
+            zindra::rtf::readFormatted(content.bytes, content.encoding)) {
+        fillFormatted(document, *paragraphs);
+        return;
     }
     // The document's own plain-text load: its default format, no undo step,
     // and CR LF, lone CR and LF each end a paragraph.
-    document.setPlainText(QString::fromStdString(zindra::cp1252::decode(bytes)));
+    document.setPlainText(QString::fromStdString(zindra::plainText(std::move(content))));
 }
 
 std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document)

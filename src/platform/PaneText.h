@@ -22,7 +22,8 @@ std::string paneRawText(const QTextDocument& document);
 
 // Puts a new cheats file into a pane's document, replacing what it held: rich
 // text with its faces, sizes, styles and colours, or, for any content that is
-// not rich text, plain text in the code page. Throws FileOpenError ("Cannot
+// not rich text, plain text in the code page; Unicode text when the file
+// starts with a byte-order mark, as a collection is read. Throws FileOpenError ("Cannot
 // open file <full path>", also for a name that does not exist) or
 // LoadStreamError, and then leaves the document as it was.
 void loadNewCheatsFile(const QString& path, QTextDocument& document);

@@ -1,4 +1,5 @@
 // Finding and reading a cheats file into lines.
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -39,6 +40,8 @@ private slots:
     void bigFileReadWhole();
     void keepsNulBytes();
     void contentNotStartingAsRtfIsPlainText();
+    void unicodeFileReadByItsMark_data();
+    void unicodeFileReadByItsMark();
     void cannotOpen_data();
     void cannotOpen();
     void linkToAFileReadsTheFile();
@@ -118,6 +121,61 @@ void TestCheatFile::contentNotStartingAsRtfIsPlainText()
 {
     const TextLines lines = linesFromContent(" {\\rtf1 \\b Mario\\par}\r\n-!-");
     QCOMPARE(allLines(lines), (QStringList{" {\\rtf1 \\b Mario\\par}", "-!-"}));
+}
+
+namespace {
+
+// The text in an encoding with its byte-order mark.
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+void TestCheatFile::unicodeFileReadByItsMark_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString records = u"Raccolta\r\n-!-\r\nCaffè Racer\r\nPremi “su” per 5€\r\n-!-\r\n日本\r\n"_qs;
+    const QStringList recordLines{"Raccolta", "-!-", "Caffè Racer", "Premi “su” per 5€", "-!-", "日本"};
+    QTest::newRow("UTF-8") << encoded(records, QStringConverter::Utf8) << recordLines;
+    QTest::newRow("UTF-16 LE") << encoded(records, QStringConverter::Utf16LE) << recordLines;
+    QTest::newRow("UTF-16 BE") << encoded(records, QStringConverter::Utf16BE) << recordLines;
+    QTest::newRow("UTF-32 LE") << encoded(records, QStringConverter::Utf32LE) << recordLines;
+    QTest::newRow("a mark and nothing else") << encoded("", QStringConverter::Utf16LE) << QStringList{};
+
+    // RTF saved as Unicode: the characters written as they are were Unicode
+    // all along, \'hh is still a byte in the document's code page, and a \u
+    // skips its fallback character however many bytes it takes in UTF-8.
+    const QString rtf = u"{\\rtf1\\ansi\\ansicpg1252 -!-\\par Caffè\\par Pok\\'e9mon\\par \\uc1\\u26085 日本 \\u8364€5\\par}"_qs;
+    const QStringList rtfLines{"-!-", "Caffè", "Pokémon", "日本 €5"};
+    QTest::newRow("RTF in UTF-8") << encoded(rtf, QStringConverter::Utf8) << rtfLines;
+    QTest::newRow("RTF in UTF-16 LE") << encoded(rtf, QStringConverter::Utf16LE) << rtfLines;
+    QTest::newRow("RTF in UTF-16 BE") << encoded(rtf, QStringConverter::Utf16BE) << rtfLines;
+
+    // What cannot be decoded is U+FFFD, which the writer refuses to save.
+    QTest::newRow("UTF-8, a byte that is not") << QByteArray("\xEF\xBB\xBF-!-\r\nPok\xE9mon\r\n") << QStringList{"-!-", "Pok\uFFFDmon"};
+    QTest::newRow("UTF-16 LE cut in a character") << QByteArray("\xFF\xFE-\0!\0-\0\r\0\n\0A", 13)
+                                                   << QStringList{"-!-", "\uFFFD"};
+    QTest::newRow("UTF-16 LE, a lone surrogate") << QByteArray("\xFF\xFE\x3D\xD8x\0", 6) << QStringList{"\uFFFDx"};
+
+    // Without a mark the code page, byte for byte, as always.
+    QTest::newRow("no mark") << QByteArray("-!-\r\n\xEF\xBB\r\n\xFE\xFF") << QStringList{"-!-", "ï»", "þÿ"};
+}
+
+// From a file and from memory alike.
+void TestCheatFile::unicodeFileReadByItsMark()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    QVERIFY(writeBytes(path, content));
+    QCOMPARE(allLines(readCheatFile(path)), lines);
+    QCOMPARE(allLines(linesFromContent(std::string_view(content.constData(), std::size_t(content.size())))), lines);
 }
 
 void TestCheatFile::cannotOpen_data()

@@ -252,6 +252,18 @@ void TestHostileInput::hostileFiles_data()
     row("RTF nested 2,000,000 deep, the format changing at each level", "cheats.dat", bytes(changing),
         {{exactly({"-!-", "Doom", "IDDQD"}), 1}, {exactly({changing}), 1}});
 
+    // Unicode text, read by its byte-order mark.
+    row("UTF-16 LE: 100 MB of NUL characters after a marker", "cheats.dat",
+        filled("\xFF\xFE-\0!\0-\0\r\0\n\0"s, kBig, '\0'),
+        plain({{2, [](std::size_t k, std::string_view l) {
+                    return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig / 2)) ? QString() : show(l);
+                }},
+               1}));
+    row("UTF-8: a mark, then 1 MB of bytes that are not UTF-8", "cheats.dat", filled("\xEF\xBB\xBF", kMillion, '\xFF'),
+        plain({{1, [](std::size_t, std::string_view l) { return isRepeat(l, "\uFFFD", kMillion) ? QString() : show(l); }},
+               0}));
+    row("UTF-16 BE: a mark and one byte", "cheats.dat", bytes("\xFE\xFFx"), plain({exactly({"\uFFFD"}), 0}));
+
     // RTF that the reader takes: the text up to where it stops.
     const std::string bin = "{\\rtf1 -!-\\par Doom\\par \\bin99999999999999999999 \\par IDDQD}";
     row("\\binN with a huge N", "cheats.dat", bytes(bin),
