@@ -109,7 +109,7 @@ bool isCommitKey(int key, Qt::KeyboardModifiers modifiers)
 
 zindra::LineList commitLines(const QTextDocument& document)
 {
-    zindra::LineList lines = paneParagraphs(document);
+    zindra::LineList lines = paneEntryLines(document);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (zindra::isDatabaseMarker(lines[i]))
             throw zindra::InvalidEntryError(

@@ -3,9 +3,12 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
+#include "collection/ShownText.h"
+#include "database/Errors.h"
 #include "database/Merge.h"
 #include "platform/PaneText.h"
 #include "support/Files.h"
@@ -31,6 +34,8 @@ private slots:
     void plainFileGivesOneParagraphPerLineEnd();
     void unicodeFileByItsMark_data();
     void unicodeFileByItsMark();
+    void longLinesShownCutMergedWhole_data();
+    void longLinesShownCutMergedWhole();
 };
 
 // Whatever line ends a plain file uses, the pane has one paragraph for each;
@@ -79,6 +84,48 @@ void TestPaneText::unicodeFileByItsMark()
     QTextDocument plain;
     loadNewCheatsFile(dir.filePath("nuovi.txt"), plain);
     QCOMPARE(mergedLines(plain), (QStringList{"-!-", "Caffè 日本"}));
+}
+
+void TestPaneText::longLinesShownCutMergedWhole_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("title");
+    const QString title = QString("Titolo ").repeated(10000) + "fine";
+    const QByteArray latin1 = title.toLatin1();
+    QTest::newRow("plain text") << "-!-\r\n" + latin1 + "\r\nIDDQD" << title;
+    QTest::newRow("plain text, lone LF") << "-!-\n" + latin1 + "\nIDDQD\n" << title;
+    QTest::newRow("rich text, the cut inside the second run")
+        << "{\\rtf1 -!-\\par {\\b Titolo }" + latin1.mid(7) + "\\par IDDQD\\par}" << title;
+    const QString accented = QString(70000, u'è');
+    QTest::newRow("rich text, Unicode")
+        << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                          .encode(u"{\\rtf1 -!-\\par "_qs + accented + u"\\par IDDQD\\par}"_qs))
+        << accented;
+}
+
+// A new cheats file's line too long to lay out is shown cut, and the merge
+// takes it whole; changed where it is cut, the merge takes nothing.
+void TestPaneText::longLinesShownCutMergedWhole()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("nuovi"), content));
+    QTextDocument pane;
+    loadNewCheatsFile(dir.filePath("nuovi"), pane);
+
+    QCOMPARE(pane.findBlockByNumber(1).text(), title.left(int(kShownLineCharacters)) + u"…"_qs);
+    QCOMPARE(mergedLines(pane), (QStringList{"-!-", title, "IDDQD"}));
+    std::vector<zindra::CheatEntry> list{{"Doom", {"Doom"}}};
+    std::vector<zindra::CheatEntry*> rows{&list[0]};
+    const std::string text = paneRawText(pane);
+    const zindra::MergeOutcome outcome = zindra::mergeRecords(rows, zindra::paneLines(text));
+    QCOMPARE(outcome.added.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(outcome.added[0].Title), title);
+
+    QTextCursor cursor(pane.findBlockByNumber(1));
+    cursor.insertText("Nuovo ");
+    QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, paneRawText(pane));
 }
 
 QTEST_MAIN(TestPaneText)

@@ -75,7 +75,8 @@ void TestSpecialFiles::updateWindowOpensEmptyAndOkRefuses()
             MessageBoxCatcher creation;
             creation.arm();
             TCheatUpdate form(folder.path(), nullptr);
-            if (QString p = boxProblem(creation, "Cannot open file " + QFileInfo(path).absoluteFilePath() + "."); !p.isEmpty())
+            const QString expected = "Cannot open file " + QFileInfo(path).absoluteFilePath() + ".";
+            if (QString p = boxProblem(creation, expected); !p.isEmpty())
                 return "opening: " + p;
             if (form.ElencoNuoviCheats->entries()->rowCount() != 0)
                 return "the list is not empty";

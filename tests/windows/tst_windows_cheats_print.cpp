@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "windows/RenderEntry.h"
+#include "platform/LongLines.h"
 #include "platform/PrintDocument.h"
 #include "platform/PrinterChoice.h"
 
@@ -248,6 +249,8 @@ void TestPrint::longParagraphsPrintedOnceInOrder_data()
     // Each line of a paragraph that runs over pages is printed on one page,
     // and only there: a search in the printed file finds it once.
     QTest::newRow("a body line over several pages") << 2000;
+    // The pane shows the title cut; the print has all of it.
+    QTest::newRow("a title longer than is shown") << 10000;
 }
 
 void TestPrint::longParagraphsPrintedOnceInOrder()
@@ -263,7 +266,7 @@ void TestPrint::longParagraphsPrintedOnceInOrder()
     QPrinter printer(QPrinter::HighResolution);
     makePdfPrinter(printer, pdf);
 
-    printDocument(*viewer.pane.document(), printer, "Zindralia");
+    printDocument(WholeText(*viewer.pane.document(), WholeText::Use::Printing).document(), printer, "Zindralia");
 
     QVERIFY(pageCount(pdf) > 2);
     QStringList printed;
