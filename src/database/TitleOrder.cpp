@@ -93,8 +93,11 @@ std::string TitleOrder::sortKey(std::string_view utf8Title) const
 
 int TitleOrder::compare(std::string_view a, std::string_view b) const
 {
-    a = utf8::prefix(a, kOrderedCharacters);
-    b = utf8::prefix(b, kOrderedCharacters);
+    // A character is at least one byte: most titles need no counting.
+    if (a.size() > kOrderedCharacters)
+        a = utf8::prefix(a, kOrderedCharacters);
+    if (b.size() > kOrderedCharacters)
+        b = utf8::prefix(b, kOrderedCharacters);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result
         = ucol_strcollUTF8(impl_->collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), &status);

@@ -60,8 +60,10 @@ void putWholeLine(QTextBlock block, std::string_view line, WholeText::Use use)
 QString shownLines(const zindra::LineList& lines, std::vector<CutLine>& cutLines)
 {
     cutLines.clear();
+    // A character is at least one byte: most lines need no counting.
     const bool allWhole = std::all_of(lines.begin(), lines.end(), [](std::string_view line) {
-        return zindra::utf8::prefix(line, kShownLineCharacters).size() == line.size();
+        return line.size() <= kShownLineCharacters
+               || zindra::utf8::prefix(line, kShownLineCharacters).size() == line.size();
     });
     if (allWhole) {
         const std::string_view text = lines.text();
