@@ -49,8 +49,7 @@ void dump(const char* what, const std::vector<rtf::Paragraph>& paragraphs)
     }
 }
 
-} // namespace
-
+// The reading's checks, for one way of reading the bytes.
 void check(std::string_view bytes, rtf::RawBytes raw)
 {
     const std::optional<std::string> text = rtf::readText(bytes, raw);

@@ -37,7 +37,9 @@ bool isRtf(std::string_view bytes) noexcept;
 
 // How the bytes 0x80-0xFF that a document holds as they are (not as \'hh)
 // are read: in the document's code page, as RTF has them, or as UTF-8, for a
-// document that an editor saved as Unicode text. Raw UTF-8 must be valid.
+// document that an editor saved as Unicode text; there a byte that is no
+// part of a well-formed character (a control symbol or \binN may take the
+// first bytes of one) reads as U+FFFD.
 enum class RawBytes { CodePage, Utf8 };
 
 // The text only, each paragraph ended by '\n' (the last one too, unless the

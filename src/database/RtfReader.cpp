@@ -29,6 +29,7 @@
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
+#include "database/Utf8.h"
 
 namespace zindra::rtf {
 namespace {
@@ -179,7 +180,10 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
             pendingBytes_.push_back(static_cast<char>(token.byte));
         } else if (rawUtf8_) {
             flushBytes();
-            emitText(token.text); // whole characters: a run of such bytes never ends inside one
+            // A control symbol or \binN may have taken a character's first bytes.
+            scratch_.clear();
+            utf8::appendWellFormed(scratch_, token.text);
+            emitText(scratch_);
         } else {
             pendingBytes_.append(token.text);
         }

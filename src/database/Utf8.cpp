@@ -34,6 +34,19 @@ void append(std::string& out, char32_t c)
     out.append(buffer, std::size_t(length));
 }
 
+void appendWellFormed(std::string& out, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        if (next(text, i))
+            out.append(text.substr(start, i - start));
+        else {
+            append(out, U'\uFFFD');
+            ++i;
+        }
+    }
+}
+
 std::string_view prefix(std::string_view text, std::size_t characters) noexcept
 {
     if (text.size() <= characters)
