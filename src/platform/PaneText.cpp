@@ -161,7 +161,8 @@ void loadNewCheatsFile(const QString& path, QTextDocument& document)
     std::string text = zindra::plainText(std::move(content));
     const bool endsWithLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
     const zindra::TextLines lines = zindra::TextLines::fromText(std::move(text));
-    auto wholeLines = std::make_shared<const zindra::LineList>(lines.share(0, lines.count()));
+    auto wholeLines = std::make_shared<const zindra::LineList>(lines.count() > 0 ? lines.share(0, lines.count())
+                                                                                  : zindra::LineList());
     std::vector<CutLine> cutLines;
     QString shown = shownLines(*wholeLines, cutLines);
     if (!endsWithLineEnd)
