@@ -1,9 +1,11 @@
 // The plain-text line reader: bytes split into lines at CR LF, lone CR and
-// lone LF, then decoded from the code page.
+// lone LF, then decoded from the code page, or from Unicode after a
+// byte-order mark.
 //
 // Checked: the lines and their line ends give back the bytes exactly, no line
-// holds a line end, the empty piece after a final line end is no line, and
-// the decoded lines encode back to the same bytes.
+// holds a line end, the empty piece after a final line end is no line, the
+// decoded lines encode back to the same bytes, and Unicode text, however
+// damaged, reads as valid UTF-8.
 #include <cstdint>
 #include <string>
 
@@ -39,10 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lines.line(lines.count()).empty());
     FUZZ_CHECK(lines.line(std::size_t(-1)).empty());
 
+    const TextLines decoded = linesFromContent(bytes);
+    if (fileContent(std::string(bytes)).encoding == rtf::RawBytes::Utf8) {
+        for (std::size_t k = 0; k < decoded.count(); ++k)
+            FUZZ_CHECK(isUtf8(decoded.line(k)));
+        return 0;
+    }
     // Content the RTF reader takes is not plain text.
     if (rtf::readText(bytes))
         return 0;
-    const TextLines decoded = linesFromContent(bytes);
     FUZZ_CHECK(decoded.count() == lines.count());
     for (std::size_t k = 0; k < lines.count(); ++k) {
         std::string encoded;

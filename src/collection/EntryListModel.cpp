@@ -5,7 +5,9 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "collection/ShownText.h"
 #include "database/TitleOrder.h"
+#include "database/Utf8.h"
 
 struct EntryListModel::Item {
     zindra::CheatEntry entry;
@@ -41,7 +43,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
     const Item& item = *items_[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(item.entry.Title);
+        return shownText(item.entry.Title, kShownTitleCharacters);
     case LinesRole: {
         const std::string_view text = item.entry.Lines.text();
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -261,8 +263,11 @@ std::vector<const zindra::CheatEntry*> EntryListModel::entriesInOrder() const
 
 int EntryListModel::findPrefix(const QString& prefix) const
 {
+    // A title's first characters are enough: as many as the prefix has UTF-16 units.
+    const std::size_t characters = std::size_t(prefix.size());
     for (std::size_t row = 0; row < items_.size(); ++row) {
-        if (QString::fromStdString(items_[row]->entry.Title).startsWith(prefix, Qt::CaseInsensitive))
+        const std::string_view start = zindra::utf8::prefix(items_[row]->entry.Title, characters);
+        if (QString::fromUtf8(start.data(), qsizetype(start.size())).startsWith(prefix, Qt::CaseInsensitive))
             return int(row);
     }
     return -1;

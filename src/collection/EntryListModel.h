@@ -11,6 +11,8 @@
 #include "database/CheatEntry.h"
 #include "database/Merge.h"
 
+// An item's caption is its entry's title as shown (ShownText.h): a title of
+// thousands of characters is shown cut.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -2,8 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
@@ -22,11 +28,20 @@ std::string fullPath(const QString& path)
 
 std::string readFileBytes(const QString& path, FileIdentity* identity)
 {
-    QFile file(path);
-    // Qt refuses to open a directory for reading, so a folder in the file's
-    // place fails here like a missing or unreadable file.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only a regular file has an end: a FIFO, a device such as /dev/zero, a
+    // socket or a folder fails here like a missing file. Opened without
+    // blocking, since opening a FIFO that has no writer would wait for one;
+    // the flag changes nothing for a regular file. A link is followed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw FileOpenError(fullPath(path));
+    QFile file;
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileOpenError(fullPath(path));
+    }
 
     // The size is a hint only (files in /proc report 0): read on to the end.
     // Room is reserved for decoding the code page in place: memory that is
@@ -53,42 +68,54 @@ std::string readFileBytes(const QString& path, FileIdentity* identity)
     return bytes;
 }
 
-namespace {
-
-// Plain text in the code page as UTF-8, in the same buffer.
-std::string plainText(std::string&& bytes)
+FileContent fileContent(std::string bytes)
 {
-    cp1252::decodeInPlace(bytes);
-    return std::move(bytes);
+    const std::optional<QStringConverter::Encoding> unicode =
+        QStringConverter::encodingForData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (!unicode)
+        return {std::move(bytes), rtf::RawBytes::CodePage};
+    // The decoder drops the mark. Stateless: a sequence cut short at the end,
+    // or a lone surrogate, becomes U+FFFD rather than nothing.
+    QStringDecoder decoder(*unicode, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    bytes = std::string(); // a big file is held twice at most
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    std::string utf8(std::size_t(encoder.requiredSpace(text.size())), '\0');
+    utf8.resize(std::size_t(encoder.appendToBuffer(utf8.data(), text) - utf8.data()));
+    return {std::move(utf8), rtf::RawBytes::Utf8};
 }
 
-std::optional<std::string> richText(std::string_view bytes)
+std::string plainText(FileContent content)
 {
-    if (!rtf::isRtf(bytes))
-        return std::nullopt;
-    return rtf::readText(bytes);
+    if (content.encoding == rtf::RawBytes::CodePage)
+        cp1252::decodeInPlace(content.bytes); // in the same buffer
+    return std::move(content.bytes);
 }
-
-} // namespace
 
 QString databasePath(const QString& executableDir)
 {
     return executableDir + QStringLiteral("/cheats.dat");
 }
 
+namespace {
+
+TextLines linesOf(FileContent content)
+{
+    if (std::optional<std::string> text = rtf::readText(content.bytes, content.encoding))
+        return TextLines::fromText(std::move(*text));
+    return TextLines::fromText(plainText(std::move(content)));
+}
+
+} // namespace
+
 TextLines readCheatFile(const QString& path, FileIdentity* identity)
 {
-    std::string bytes = readFileBytes(path, identity);
-    if (std::optional<std::string> text = richText(bytes))
-        return TextLines::fromText(std::move(*text));
-    return TextLines::fromText(plainText(std::move(bytes)));
+    return linesOf(fileContent(readFileBytes(path, identity)));
 }
 
 TextLines linesFromContent(std::string_view bytes)
 {
-    if (std::optional<std::string> text = richText(bytes))
-        return TextLines::fromText(std::move(*text));
-    return TextLines::fromText(cp1252::decode(bytes));
+    return linesOf(fileContent(std::string(bytes)));
 }
 
 } // namespace zindra

@@ -16,16 +16,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// At most `chars` characters of a line, for a message that must stay short.
-std::string excerpt(std::string_view text, std::size_t chars = 60)
+// A line or a title as a message quotes it.
+std::string excerpt(std::string_view text)
 {
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < chars && end < text.size(); ++n) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            ++end;
-    }
-    return end < text.size() ? std::string(text.substr(0, end)) + "…" : std::string(text);
+    return utf8::excerpt(text, 60);
 }
 
 [[noreturn]] void refuse(const CheatEntry& entry, std::size_t lineIndex, const std::string& why)

@@ -59,7 +59,19 @@ public:
     // Lines first .. first + count - 1 of a shared document, all of which exist.
     LineList(std::shared_ptr<const SharedLines> document, std::size_t first, std::size_t count);
     template <typename It>
-    LineList(It first, It last) { for (; first != last; ++first) push_back(*first); }
+    LineList(It first, It last)
+    {
+        // Sized once: a line of hundreds of megabytes is not copied again as the text grows.
+        if constexpr (std::forward_iterator<It>) {
+            std::size_t lines = 0;
+            std::size_t bytes = 0;
+            for (It it = first; it != last; ++it, ++lines)
+                bytes += std::string_view(*it).size() + 1;
+            reserve(lines, bytes);
+        }
+        for (; first != last; ++first)
+            push_back(*first);
+    }
 
     std::size_t size() const noexcept { return shared_ ? count_ : ends_.size(); }
     bool empty() const noexcept { return size() == 0; }

@@ -2,10 +2,9 @@
 // states, so no input can make it recurse, and every token costs constant
 // work plus the text it carries: the time is linear in the input.
 //
-// What it rejects (the caller then reads the content as plain text):
-//   - content that does not start with "{\rtf";
-//   - groups nested deeper than kMaxDepth, anywhere in the document.
-// Everything else is read: a truncated document gives the text up to where it
+// It rejects only content that does not start with "{\rtf" (the caller then
+// reads it as plain text). Everything else is read, groups nested as deep as
+// memory holds: a truncated document gives the text up to where it
 // stops, text after the document's closing brace is ignored, unknown control
 // words are ignored, numbers are clamped and \binN skips at most what is left.
 //
@@ -21,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,15 +29,13 @@
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
+#include "database/Utf8.h"
 
 namespace zindra::rtf {
 namespace {
 
 using namespace detail;
 
-// Word processors nest a few dozen groups at most; far deeper is an attack or
-// a broken file.
-constexpr std::size_t kMaxDepth = 1000;
 // Face names are short (Windows allows 31 characters); a longer one is cut so
 // that copying it into every run stays cheap.
 constexpr std::size_t kMaxFaceBytes = 256;
@@ -58,6 +56,8 @@ struct GroupState {
     std::int32_t font = -1;  // -1: the default font (\deffN)
     std::int32_t color = -1; // colour table index; -1: automatic
     std::int32_t halfPoints = kDefaultHalfPoints;
+
+    bool operator==(const GroupState&) const = default;
 
     void resetCharacterFormat() {
         bold = italic = underline = strikeOut = false;
@@ -94,20 +94,29 @@ bool toggleOn(const Token& token) { return !token.hasParam || token.param != 0; 
 template <bool Formatted>
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : lexer_(bytes) {}
+    Reader(std::string_view bytes, RawBytes raw) : lexer_(bytes), rawUtf8_(raw == RawBytes::Utf8) {}
 
-    // False when the content is rejected.
-    bool read();
+    void read();
 
     std::string text;                 // !Formatted
     std::vector<Paragraph> paragraphs; // Formatted
 
 private:
-    enum class Flow { Continue, Finished, Rejected };
+    enum class Flow { Continue, Finished };
+
+    // The states of the enclosing groups to go back to, innermost last.
+    // Groups opened one inside another with no change between them share one
+    // entry, so a run of opening braces costs no memory per brace.
+    struct SavedState {
+        GroupState state;
+        std::uint32_t repeats;
+    };
 
     Lexer lexer_;
+    const bool rawUtf8_;
     GroupState state_;
-    std::vector<GroupState> stack_;
+    std::vector<SavedState> stack_;
+    std::size_t depth_ = 0; // groups open, the document's own included
     ByteDecoder decoder_;
     std::string scratch_;
 
@@ -156,14 +165,10 @@ private:
 };
 
 template <bool Formatted>
-bool Reader<Formatted>::read() {
-    for (;;) {
-        switch (handle(lexer_.next())) {
-        case Flow::Continue: break;
-        case Flow::Finished: finish(); return true;
-        case Flow::Rejected: return false;
-        }
+void Reader<Formatted>::read() {
+    while (handle(lexer_.next()) == Flow::Continue) {
     }
+    finish();
 }
 
 template <bool Formatted>
@@ -171,8 +176,17 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
     if (fallbackLeft_ > 0 && skipAsFallback(token)) return Flow::Continue;
     if (token.kind == TokenKind::HexByte || token.kind == TokenKind::HighBytes) {
         flushHighSurrogate();
-        if (token.kind == TokenKind::HexByte) pendingBytes_.push_back(static_cast<char>(token.byte));
-        else pendingBytes_.append(token.text);
+        if (token.kind == TokenKind::HexByte) {
+            pendingBytes_.push_back(static_cast<char>(token.byte));
+        } else if (rawUtf8_) {
+            flushBytes();
+            // A control symbol or \binN may have taken a character's first bytes.
+            scratch_.clear();
+            utf8::appendWellFormed(scratch_, token.text);
+            emitText(scratch_);
+        } else {
+            pendingBytes_.append(token.text);
+        }
         return Flow::Continue;
     }
     flushBytes();
@@ -209,8 +223,14 @@ bool Reader<Formatted>::skipAsFallback(Token& token) {
     switch (token.kind) {
     case TokenKind::Text:
     case TokenKind::HighBytes: {
-        const auto n = std::min<std::size_t>(token.text.size(), static_cast<std::size_t>(fallbackLeft_));
-        fallbackLeft_ -= static_cast<int>(n);
+        // A byte is a character, but for raw UTF-8, where one is several bytes.
+        const bool multiByte = rawUtf8_ && token.kind == TokenKind::HighBytes;
+        std::size_t n = 0;
+        while (n < token.text.size() && fallbackLeft_ > 0) {
+            ++n;
+            while (multiByte && n < token.text.size() && (static_cast<unsigned char>(token.text[n]) & 0xC0) == 0x80) ++n;
+            --fallbackLeft_;
+        }
         token.text.remove_prefix(n);
         return token.text.empty();
     }
@@ -233,28 +253,33 @@ bool Reader<Formatted>::skipAsFallback(Token& token) {
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::openGroup() {
-    if (stack_.size() >= kMaxDepth) return Flow::Rejected;
-    stack_.push_back(state_);
+    if (!stack_.empty() && stack_.back().state == state_
+        && stack_.back().repeats < std::numeric_limits<std::uint32_t>::max())
+        ++stack_.back().repeats;
+    else
+        stack_.push_back({state_, 1});
+    ++depth_;
     return Flow::Continue;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::closeGroup() {
-    if (stack_.empty()) return Flow::Finished;
-    state_ = stack_.back();
-    stack_.pop_back();
+    if (depth_ == 0) return Flow::Finished;
+    SavedState& saved = stack_.back();
+    state_ = saved.state;
+    if (--saved.repeats == 0) stack_.pop_back();
+    --depth_;
     if (state_.destination != Destination::FontTable) definingFont_ = nullptr;
     // The closing brace of the document's own group ends the document.
-    return stack_.empty() ? Flow::Finished : Flow::Continue;
+    return depth_ == 0 ? Flow::Finished : Flow::Continue;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::skipRestOfGroup() {
-    if (stack_.empty()) return Flow::Continue;
-    switch (lexer_.skipGroup(kMaxDepth - stack_.size())) {
+    if (depth_ == 0) return Flow::Continue;
+    switch (lexer_.skipGroup()) {
     case Lexer::SkipResult::Closed: return closeGroup();
     case Lexer::SkipResult::EndOfInput: return Flow::Finished;
-    case Lexer::SkipResult::TooDeep: return Flow::Rejected;
     }
     return Flow::Continue;
 }
@@ -533,21 +558,21 @@ void Reader<Formatted>::finish() {
 
 bool isRtf(std::string_view bytes) noexcept { return bytes.substr(0, 5) == "{\\rtf"; }
 
-std::optional<std::string> readText(std::string_view bytes) {
+std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<false> reader(bytes);
+    Reader<false> reader(bytes, raw);
     // The text is rarely longer than its RTF source; growing the string step
     // by step would copy it over and over.
     reader.text.reserve(bytes.size());
     adviseLargePages(reader.text);
-    if (!reader.read()) return std::nullopt;
+    reader.read();
     return std::move(reader.text);
 }
 
-std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes) {
+std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<true> reader(bytes);
-    if (!reader.read()) return std::nullopt;
+    Reader<true> reader(bytes, raw);
+    reader.read();
     return std::move(reader.paragraphs);
 }
 

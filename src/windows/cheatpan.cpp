@@ -344,7 +344,7 @@ void TCheatUpdate::commitEdit()
     if (row >= 0) {
         // A refused text changes nothing: the pane stays writable with it.
         // The item moves to its new place and stays selected.
-        const int now = collection_->commit(row, paneParagraphs(*TestoGabolaAttuale->document()));
+        const int now = collection_->commit(row, paneEntryLines(*TestoGabolaAttuale->document()));
         ElencoNuoviCheats->scrollTo(ElencoNuoviCheats->entries()->index(now));
     }
     ElencoNuoviCheats->setFocus();

@@ -18,6 +18,7 @@
 #include "collection/EntryListModel.h"
 #include "platform/Assets.h"
 #include "platform/EntryClipboard.h"
+#include "platform/LongLines.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
 #include "platform/EventHook.h"
@@ -345,7 +346,7 @@ void TCheatsForm::ElencoCheatsChange(int row)
     QToolTip::hideText();
     // The item that changed, which may be the one that lost the selection.
     if (row >= 0 && row < ElencoCheats->entries()->rowCount())
-        ElencoCheats->setToolTip(QString::fromStdString(ElencoCheats->entries()->entry(row).Title));
+        ElencoCheats->setToolTip(ElencoCheats->entries()->index(row).data().toString()); // its caption
     ElencoCheatsClick();
 }
 
@@ -378,12 +379,13 @@ void TCheatsForm::Image1Click()
 void TCheatsForm::PrintClick()
 {
     if (QPrinter* printer = PrintDialog1->choose(this))
-        printDocument(*TestoCheat->document(), *printer, QStringLiteral("Zindralia"));
+        printDocument(WholeText(*TestoCheat->document(), WholeText::Use::Printing).document(), *printer,
+                      QStringLiteral("Zindralia"));
 }
 
 void TCheatsForm::ClipCopyClick()
 {
-    copyWholeText(TestoCheat);
+    copyWholeText(TestoCheat, WholeText(*TestoCheat->document(), WholeText::Use::Copying).document());
 }
 
 void TCheatsForm::RicercaChange()

@@ -1,16 +1,10 @@
 // Hostile files and pane text: each reads (or merges) to what its bytes say,
 // or fails with its clear message; never a crash, a hang or a runaway use of
-// memory. Each case runs in a child process of its own, with a watchdog and
-// (outside sanitizer builds) a cap on its address space, so that a crash, a
-// hang or a blow-up fails that row alone, and says which.
+// memory. Each case runs isolated in a child process of its own.
 #include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
@@ -19,87 +13,17 @@
 #include "database/RecordScan.h"
 #include "platform/PaneText.h"
 #include "support/Entries.h"
+#include "support/Isolated.h"
 
 using namespace zindra;
 using namespace std::string_literals;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The 100 MB cases are cut to 16 MB under the sanitizers, whose bookkeeping
 // makes every byte cost several.
 constexpr std::size_t kBig = kSanitized ? std::size_t(16) << 20 : std::size_t(100) << 20;
 constexpr std::size_t kMillion = 1000000;
-
-// What a case returns: empty when all went as expected, else what went wrong.
-using Check = std::function<QString()>;
-
-// Runs check in a child process: at most `seconds` of time and, outside
-// sanitizer builds (their shadow memory reserves terabytes), 2 GB of address
-// space beyond what the test already has.
-QString isolated(const Check& check, unsigned seconds = 120)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "no pipe";
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(seconds);
-        if (!kSanitized) {
-            rlimit current{};
-            getrlimit(RLIMIT_AS, &current);
-            QFile status("/proc/self/statm");
-            status.open(QIODevice::ReadOnly);
-            const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
-            const rlim_t cap = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
-            const rlimit limit{std::min(cap, current.rlim_max), current.rlim_max};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        QByteArray result;
-        try {
-            result = check().toUtf8();
-        } catch (const std::bad_alloc&) {
-            result = "ran out of memory (std::bad_alloc)";
-        } catch (const std::exception& e) {
-            result = QByteArray("unexpected exception: ") + e.what();
-        }
-        for (qsizetype done = 0; done < result.size();) {
-            const ssize_t n = write(channel[1], result.constData() + done, std::size_t(result.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        _exit(0);
-    }
-    close(channel[1]);
-    QByteArray result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) {
-        return WTERMSIG(status) == SIGALRM ? QString("still running after %1 s: a hang").arg(seconds)
-                                           : QString("killed by signal %1").arg(WTERMSIG(status));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QString("exited with status %1").arg(WEXITSTATUS(status));
-    return QString::fromUtf8(result);
-}
 
 QString show(std::string_view text)
 {
@@ -274,32 +198,53 @@ void TestHostileInput::hostileFiles_data()
     }
     row("only NUL bytes (1 MB)", "cheats.dat", filled("", std::size_t(1) << 20),
         Expected{{1, [](std::size_t, std::string_view l) {
-                      return isRepeat(l, std::string_view("\0", 1), std::size_t(1) << 20) ? QString() : show(l);
-                  }},
-                 0});
+                    return isRepeat(l, std::string_view("\0", 1), std::size_t(1) << 20) ? QString() : show(l);
+                }},
+               0});
     row("NUL bytes in records", "cheats.dat", bytes("\0-!-\0\r\n\0Doom\0\r\n\0\0\r\n-!-\r\n"s),
         Expected{exactly({"\0-!-\0"s, "\0Doom\0"s, "\0\0"s, "-!-"}), 1});
     row("100 MB line of NUL bytes after a marker", "cheats.dat", filled("-!-\r\n", kBig),
         Expected{{2, [](std::size_t k, std::string_view l) {
-                      return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig)) ? QString() : show(l);
-                  }},
-                 1});
+                    return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig)) ? QString() : show(l);
+                }},
+               1});
     row("100 MB single line of accented letters", "cheats.dat", filled("", kBig, '\xE9'),
         Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "é", kBig) ? QString() : show(l); }}, 0});
     row("1,000,000 marker lines", "cheats.dat", bytes(repeat("-!-\r\n", kMillion)),
         Expected{{kMillion, [](std::size_t, std::string_view l) { return l == "-!-" ? QString() : show(l); }},
-                 kMillion / 2, true});
+               kMillion / 2, true});
     row("1,000,000 markers on one line", "cheats.dat", bytes(repeat("-!-", kMillion)),
         Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "-!-", kMillion) ? QString() : show(l); }},
-                 1});
+               1});
     row("1,000,000 lone CRs", "cheats.dat", filled("", kMillion, '\r'),
         Expected{{kMillion, [](std::size_t, std::string_view l) { return l.empty() ? QString() : show(l); }}, 0});
-  
-      // RTF that the reader refuses (too deep) reads as plain text.
-      const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "-!-\\par Doom" + std::string(100000, '}') + "}";
-      row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep), Expected{exactly({deep}), 1});
+
+    // RTF nested as deep as the file is long reads as RTF, in little memory.
+    const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "-!-\\par Doom" + std::string(100000, '}') + "}";
+    row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep),
+        Expected{exactly({"-!-", "Doom"}), 1});
     const std::string unclosed = "{\\rtf1 -!-\\par " + std::string(100000, '{');
-    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed), Expected{exactly({unclosed}), 1});
+    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed),
+        Expected{exactly({"-!-"}), 1});
+    const std::string opening = "{\\rtf1 -!-\\par Doom\\par ";
+    row("RTF nested 100 MB deep, never closed", "cheats.dat", filled(opening, kBig, '{'),
+        Expected{exactly({"-!-", "Doom"}), 1});
+    const std::string changing = "{\\rtf1 -!-\\par " + repeat("{\\b{\\b0 ", kMillion) + "Doom"
+                                 + std::string(2 * kMillion, '}') + "\\par IDDQD}";
+    row("RTF nested 2,000,000 deep, the format changing at each level", "cheats.dat", bytes(changing),
+        Expected{exactly({"-!-", "Doom", "IDDQD"}), 1});
+
+    // Unicode text, read by its byte-order mark.
+    row("UTF-16 LE: 100 MB of NUL characters after a marker", "cheats.dat",
+        filled("\xFF\xFE-\0!\0-\0\r\0\n\0"s, kBig, '\0'),
+        Expected{{2, [](std::size_t k, std::string_view l) {
+                    return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig / 2)) ? QString() : show(l);
+                }},
+               1});
+    row("UTF-8: a mark, then 1 MB of bytes that are not UTF-8", "cheats.dat", filled("\xEF\xBB\xBF", kMillion, '\xFF'),
+        Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "\uFFFD", kMillion) ? QString() : show(l); }},
+               0});
+    row("UTF-16 BE: a mark and one byte", "cheats.dat", bytes("\xFE\xFFx"), Expected{exactly({"\uFFFD"}), 0});
 
     // RTF that the reader takes: the text up to where it stops.
     const std::string bin = "{\\rtf1 -!-\\par Doom\\par \\bin99999999999999999999 \\par IDDQD}";

@@ -278,7 +278,7 @@ void commit(Collection& collection, int row, const std::string& text)
     QTextDocument pane;
     pane.setPlainText(QString::fromStdString(text));
     const std::vector<CheatEntry> before = entriesOf(collection);
-    const LineList lines = paneParagraphs(pane);
+    const LineList lines = paneEntryLines(pane);
     try {
         collection.commit(row, lines);
     } catch (const InvalidEntryError&) {

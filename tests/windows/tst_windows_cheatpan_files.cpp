@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "database/CodePage.h"
 #include "platform/PaneText.h"
 #include "windows/cheatpan.h"
 #include "collection/EntryListModel.h"
@@ -50,6 +52,8 @@ private slots:
 
     void okWritesTheListInItsOrder_data();
     void okWritesTheListInItsOrder();
+    void okWritesAUnicodeFileInTheCodePage_data();
+    void okWritesAUnicodeFileInTheCodePage();
     void okWhenTheBuildFailed_data();
     void okWhenTheBuildFailed();
     void okReportsAFileThatCannotBeCreatedAndCanBePressedAgain();
@@ -210,6 +214,53 @@ void TestUpdateFiles::okWritesTheListInItsOrder()
     QCOMPARE(fileBytes(folder.databasePath()), fileBytes(kFixtures + expected));
     QCOMPARE(form.result(), kModalOk);
     QVERIFY(!form.isVisible());
+}
+
+void TestUpdateFiles::okWritesAUnicodeFileInTheCodePage_data()
+{
+    QTest::addColumn<QByteArray>("database");
+    QTest::addColumn<QString>("refusal"); // "" when Ok writes the collection in the code page
+
+    // The collection as an editor saves it in Unicode, with its mark.
+    const QString games = QString::fromStdString(zindra::cp1252::decode(fileBytes(kFixtures + "games.dat").toStdString()));
+    const auto saved = [](const QString& text, QStringConverter::Encoding encoding) {
+        return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text));
+    };
+    QTest::newRow("UTF-8") << saved(games, QStringConverter::Utf8) << "";
+    QTest::newRow("UTF-16 LE") << saved(games, QStringConverter::Utf16LE) << "";
+    QTest::newRow("UTF-16 BE") << saved(games, QStringConverter::Utf16BE) << "";
+    // What the code page cannot hold is refused, and the file stays as it was.
+    QTest::newRow("UTF-16 LE, a title the code page cannot hold")
+        << saved(games + u"-!-\r\n日本\r\n"_qs, QStringConverter::Utf16LE)
+        << u"Impossibile salvare la gabola \"日本\": la riga 1 contiene il carattere \"日\" (U+65E5)"_qs;
+    QTest::newRow("UTF-8, a byte that is not")
+        << saved(games, QStringConverter::Utf8) + "-!-\r\nPok\xE9mon\r\n"
+        << u"Impossibile salvare la gabola \"Pok\uFFFDmon\": la riga 1 contiene il carattere \"\uFFFD\" (U+FFFD)"_qs;
+}
+
+// Read in its encoding, written in the code page: the same bytes as Ok gives
+// for the collection saved in the code page, which read back the same.
+void TestUpdateFiles::okWritesAUnicodeFileInTheCodePage()
+{
+    QFETCH(QByteArray, database);
+    QFETCH(QString, refusal);
+    CheatsFolder folder;
+    QVERIFY(folder.write(database));
+    TCheatUpdate form(folder.path(), nullptr);
+    QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), refusal.isEmpty() ? 4 : 5);
+    MessageBoxCatcher box;
+    if (!refusal.isEmpty())
+        box.arm();
+    form.SpeedButton3->click();
+    if (refusal.isEmpty()) {
+        QCOMPARE(form.result(), kModalOk);
+        QCOMPARE(fileBytes(folder.databasePath()), fileBytes(kFixtures + "games.written.dat"));
+        return;
+    }
+    QCOMPARE(box.seen, 1);
+    QVERIFY2(box.text.startsWith(refusal), qPrintable(box.text));
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(fileBytes(folder.databasePath()), database);
 }
 
 void TestUpdateFiles::okWhenTheBuildFailed_data()

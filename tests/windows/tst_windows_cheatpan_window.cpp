@@ -15,6 +15,7 @@
 #include "collection/Collection.h"
 #include "collection/EntryListModel.h"
 #include "database/Errors.h"
+#include "collection/ShownText.h"
 #include "platform/PaneText.h"
 #include "windows/cheatpan.h"
 #include "platform/EntryListView.h"
@@ -90,6 +91,8 @@ private slots:
     void anUnchangedCommitKeepsTheLines();
     void aCommitOfAnEmptyPaneKeepsATitleLine();
     void aCommitWithAMarkerInTheBodyIsRefused();
+    void aCommitKeepsLinesShownCutWhole_data();
+    void aCommitKeepsLinesShownCutWhole();
     void ctrlEnterWithoutASelectionStoresNothing();
 
     void modifica_data();
@@ -172,9 +175,9 @@ void TestUpdateWindow::paneLinesAreParagraphs()
     collection.load();
     const EntryListModel& list = *collection.entries();
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, collection.commit(0, paneParagraphs(document)));
+        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, collection.commit(0, paneEntryLines(document)));
         try {
-            collection.commit(0, paneParagraphs(document));
+            collection.commit(0, paneEntryLines(document));
         } catch (const zindra::InvalidEntryError& e) {
             const QString message = QString::fromUtf8(e.what());
             QVERIFY2(message.contains(QStringLiteral("\"-!-\"")) && message.contains(QStringLiteral("nuovo gioco")),
@@ -183,7 +186,7 @@ void TestUpdateWindow::paneLinesAreParagraphs()
         QCOMPARE(lines(list.entry(0).Lines), (QStringList{"Vecchio", "riga"}));
         QCOMPARE(titles(list), QStringList{"Vecchio"});
     } else {
-        QCOMPARE(collection.commit(0, paneParagraphs(document)), 0);
+        QCOMPARE(collection.commit(0, paneEntryLines(document)), 0);
         QCOMPARE(lines(list.entry(0).Lines), expected);
         QCOMPARE(titles(list), QStringList{expected.front()});
     }
@@ -566,6 +569,73 @@ void TestUpdateWindow::aCommitWithAMarkerInTheBodyIsRefused()
     QCOMPARE(lines(list.entry(rowOf(list, "Zelda")).Lines),
              (QStringList{"Zelda", "Zelda: premi A", "Cuori infiniti", "Link"}));
     QVERIFY(pane->isReadOnly());
+}
+
+void TestUpdateWindow::aCommitKeepsLinesShownCutWhole_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("nothing changed") << "none" << false;
+    QTest::newRow("a line shown whole changed") << "short line" << false;
+    QTest::newRow("a line shown cut deleted whole") << "delete long line" << false;
+    QTest::newRow("the title shown cut changed") << "type in title" << true;
+    QTest::newRow("the title shown cut split in two") << "split title" << true;
+}
+
+// Title and a body line each longer than the pane shows: they go back whole,
+// or, when changed where the pane shows them cut, the commit is refused.
+void TestUpdateWindow::aCommitKeepsLinesShownCutWhole()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, refused);
+    const QByteArray title = QByteArray("Titolo ").repeated(10000) + "fine";
+    const QByteArray body = QByteArray("parola ").repeated(10000) + "ultima";
+    CheatsFolder folder;
+    QVERIFY(folder.write(recordsOf({{title.constData(), {"IDDQD", body.constData(), "IDKFA"}}})));
+    TCheatUpdate form(folder.path(), nullptr);
+    QVERIFY(showActive(form));
+    form.ElencoNuoviCheats->selectRow(0);
+    form.SpeedButton4->click();
+    QTextEdit* pane = form.TestoGabolaAttuale;
+    QTextDocument& document = *pane->document();
+    QCOMPARE(document.firstBlock().text().size(), qsizetype(kShownLineCharacters + 1));
+
+    QStringList expected{title, "IDDQD", body, "IDKFA"};
+    QTextCursor cursor(&document);
+    if (edit == "short line") {
+        cursor.setPosition(document.findBlockByNumber(1).position());
+        cursor.insertText("Codice ");
+        expected[1] = "Codice IDDQD";
+    } else if (edit == "delete long line") {
+        cursor.setPosition(document.findBlockByNumber(2).position());
+        cursor.setPosition(document.findBlockByNumber(3).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        expected.removeAt(2);
+    } else if (edit == "type in title") {
+        cursor.insertText("Nuovo ");
+    } else if (edit == "split title") {
+        cursor.setPosition(70);
+        cursor.insertBlock();
+    }
+    const QString shown = pane->toPlainText();
+
+    MessageBoxCatcher box;
+    if (refused)
+        box.arm();
+    commit(pane);
+    const zindra::CheatEntry& entry = form.ElencoNuoviCheats->entries()->entry(0);
+    if (!refused) {
+        QCOMPARE(box.seen, 0);
+        QCOMPARE(lines(entry.Lines), expected);
+        QCOMPARE(entry.Title, title.toStdString());
+        QVERIFY(pane->isReadOnly());
+        return;
+    }
+    QCOMPARE(box.seen, 1);
+    QVERIFY2(box.text.startsWith("La riga 1 è troppo lunga per essere mostrata intera"), qPrintable(box.text));
+    QCOMPARE(lines(entry.Lines), (QStringList{title, "IDDQD", body, "IDKFA"}));
+    QCOMPARE(pane->toPlainText(), shown);
+    QVERIFY(!pane->isReadOnly());
 }
 
 void TestUpdateWindow::ctrlEnterWithoutASelectionStoresNothing()

@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "collection/ShownText.h"
+#include "platform/LongLines.h"
 #include "windows/RenderEntry.h"
 #include "support/EntryLooks.h"
 
@@ -134,6 +136,8 @@ private slots:
     void caretAtEndOfTitleInView();
     void windowFrozenWhileRebuilt();
     void longEntryLaidOutToItsLastLine();
+    void longLinesShownCut_data();
+    void longLinesShownCut();
 };
 
 void TestRenderEntry::styles_data()
@@ -304,6 +308,52 @@ void TestRenderEntry::longEntryLaidOutToItsLastLine()
     QVERIFY(lastLine.top() > document->documentLayout()->blockBoundingRect(last.previous()).top());
     w.pane->verticalScrollBar()->setValue(w.pane->verticalScrollBar()->maximum());
     QVERIFY(w.pane->verticalScrollBar()->value() + w.pane->viewport()->height() >= lastLine.bottom());
+}
+
+void TestRenderEntry::longLinesShownCut_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("cutLine"); // -1: none
+
+    const int limit = int(kShownLineCharacters);
+    const QString longest(limit, u'x');
+    QTest::newRow("a title as long as is shown") << QStringList{longest, "IDDQD"} << -1;
+    QTest::newRow("a title one character longer") << QStringList{longest + "y", "IDDQD"} << 0;
+    QTest::newRow("a body line one character longer") << QStringList{"Doom", "IDDQD", longest + "y", "IDKFA"} << 2;
+    // Characters, not bytes: two bytes each in UTF-8.
+    QTest::newRow("accented letters, as many as are shown") << QStringList{QString(limit, u'è')} << -1;
+    QTest::newRow("accented letters, one more") << QStringList{"Doom", QString(limit + 1, u'è')} << 1;
+}
+
+// A line longer than is laid out shows its first characters and the mark,
+// in its own style; its paragraph keeps it whole. Other lines are as ever.
+void TestRenderEntry::longLinesShownCut()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, cutLine);
+    PaneWindow w;
+    makeUpdatePane(w.pane, QFont("MS Sans Serif", 8));
+
+    RenderEntry(w.pane, toLines(lines), EntryStyle::updateWindow());
+
+    const QTextDocument& document = *w.pane->document();
+    QCOMPARE(document.blockCount(), lines.size() + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QTextBlock block = document.findBlockByNumber(i);
+        const std::optional<std::string_view> whole = wholeLineOf(block);
+        if (i != cutLine) {
+            QCOMPARE(block.text(), lines[i]);
+            QVERIFY(!whole);
+            continue;
+        }
+        QCOMPARE(block.text(), lines[i].left(int(kShownLineCharacters)) + u"…"_qs);
+        QVERIFY(whole);
+        QCOMPARE(QString::fromUtf8(whole->data(), qsizetype(whole->size())), lines[i]);
+    }
+    const EntryStyle::Part& titleStyle = EntryStyle::updateWindow().title;
+    const QTextBlock title = document.firstBlock();
+    QCOMPARE(formatAt(document, title.length() - 2).fontPointSize(), titleStyle.pointSize); // the mark, when cut
+    QCOMPARE(formatAt(document, title.length()).fontPointSize(), EntryStyle::updateWindow().body.pointSize);
 }
 
 QTEST_MAIN(TestRenderEntry)
