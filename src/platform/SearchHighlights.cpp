@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <optional>
 
+#include "platform/PaneText.h"
 #include "platform/ZoomableTextEdit.h"
 
 using zindra::search::TextHit;
@@ -34,18 +35,17 @@ QTextEdit::ExtraSelection mark(QTextDocument* document, int position, int length
 
 } // namespace
 
-void SearchHighlights::setEntry(const zindra::LineList& lines)
+void SearchHighlights::entryShown()
 {
-    // The entry's own copy: a shared list would keep the whole file it was read from.
-    lines_ = zindra::LineList(lines.begin(), lines.end());
     shown_ = true;
+    lines_.reset();
     highlight();
 }
 
 void SearchHighlights::clearEntry()
 {
-    lines_ = {};
     shown_ = false;
+    lines_.reset();
     highlight();
 }
 
@@ -59,7 +59,13 @@ void SearchHighlights::setQuery(const zindra::search::SearchQuery& query)
 
 void SearchHighlights::highlight()
 {
-    hits_ = shown_ ? zindra::search::findHits(query_, lines_, kMostHighlights) : std::vector<TextHit>{};
+    hits_.clear();
+    if (shown_ && !query_.isEmpty()) {
+        // What the pane shows: a line too long to lay out is shown cut.
+        if (!lines_)
+            lines_ = paneParagraphs(*pane_->document());
+        hits_ = zindra::search::findHits(query_, *lines_, kMostHighlights);
+    }
     current_ = hits_.empty() ? -1 : 0;
     showCurrent();
 }

@@ -6,6 +6,7 @@
 // go from one to the other in reading order, round from the last to the
 // first.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "collection/SearchHits.h"
@@ -22,9 +23,9 @@ class SearchHighlights {
 public:
     explicit SearchHighlights(ZoomableTextEdit* pane) : pane_(pane) {}
 
-    // The pane shows these lines now, one paragraph each: highlighted at
-    // once, the first occurrence shown.
-    void setEntry(const zindra::LineList& lines);
+    // The pane shows an entry now, a line a paragraph: highlighted at once,
+    // the first occurrence shown.
+    void entryShown();
     // The pane shows no entry.
     void clearEntry();
     // The words to highlight; a query without words highlights nothing.
@@ -41,8 +42,10 @@ private:
     void showCurrent();
 
     ZoomableTextEdit* pane_;
-    zindra::LineList lines_; // a copy of the shown entry's own
     bool shown_ = false;
+    // The shown entry's lines as the pane shows them, taken from the pane
+    // when the first query needs them.
+    std::optional<zindra::LineList> lines_;
     zindra::search::SearchQuery query_;
     std::vector<zindra::search::TextHit> hits_;
     int current_ = -1;

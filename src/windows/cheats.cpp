@@ -336,9 +336,8 @@ void TCheatsForm::ElencoCheatsClick()
     // Shown before the freeze, so that the pane covers the picture at once.
     if (TestoCheat->isHidden())
         TestoCheat->show();
-    const zindra::LineList& lines = ElencoCheats->entries()->entry(row).Lines;
-    RenderEntry(TestoCheat, lines, EntryStyle::viewer());
-    highlights_->setEntry(lines);
+    RenderEntry(TestoCheat, ElencoCheats->entries()->entry(row).Lines, EntryStyle::viewer());
+    highlights_->entryShown();
 }
 
 void TCheatsForm::ElencoCheatsChange(int row)

@@ -197,6 +197,7 @@ private slots:
     void printAndCopyFollowTheSelection();
     void occurrencesHighlightedAndVisited_data();
     void occurrencesHighlightedAndVisited();
+    void occurrencesInALineShownCut();
     void highlightsAndZoomNeverReachCopyOrPrint();
     void zoomScalesTheView();
     void ctrlPPrintsWhenStampaIsEnabled();
@@ -500,6 +501,26 @@ void TestMainWindowSearch::occurrencesHighlightedAndVisited()
     // The query emptied, no marks.
     v.bar()->clear();
     QVERIFY(v.form->TestoCheat->extraSelections().isEmpty());
+}
+
+// A line too long to lay out is shown cut: what it shows is highlighted.
+void TestMainWindowSearch::occurrencesInALineShownCut()
+{
+    const QByteArray line = "vite " + QByteArray(100000, 'x') + " vite";
+    Viewer v(crlfLines({"-!-", "Lungo", line.constData(), "Vite infinite"}));
+    v.select("Lungo");
+    v.key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    typeQuery(*v.bar(), "vite");
+    QVERIFY(searchDone(*v.list()));
+    QCOMPARE(v.selected(), QString("Lungo"));
+
+    const Marks marks = marksOf(*v.form->TestoCheat);
+    QCOMPARE(marks.texts, (QStringList{"vite", "Vite"}));
+    QCOMPARE(marks.current, 0);
+    v.key(Qt::Key_F3);
+    QCOMPARE(marksOf(*v.form->TestoCheat).current, 1);
+    v.key(Qt::Key_F3);
+    QCOMPARE(marksOf(*v.form->TestoCheat).current, 0);
 }
 
 void TestMainWindowSearch::highlightsAndZoomNeverReachCopyOrPrint()
