@@ -55,9 +55,10 @@ public:
     void setHoverSelection(bool on);
 
 signals:
-    // An item's state changed (its row of the list): it was selected or unselected, became or
-    // stopped being the current item, or was ticked or unticked. One choice
-    // of an item raises this for the old item and for the new one.
+    // An item's state changed (row: its row of the list): it was selected or
+    // unselected, became or stopped being the current item, or was ticked or
+    // unticked. One choice of an item raises this for the old item and for
+    // the new one.
     void itemStateChanged(int row);
     // Every item was replaced (a build): nothing is selected any more.
     void itemsReset();
