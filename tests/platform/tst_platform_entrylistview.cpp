@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "support/Entries.h"
@@ -27,6 +28,7 @@ private slots:
     void hoverSelectsTheItemUnderARestingPointer();
     void showsItsOwnHintOverItems();
     void reportsClicksAnywhere();
+    void rowsAreTheListsUnderAQuery();
 };
 
 void TestEntryListView::viewIsOneColumnWithHiddenHeader()
@@ -153,6 +155,41 @@ void TestEntryListView::reportsClicksAnywhere()
     QCOMPARE(view.selectedRow(), 1);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, view.viewport()->height() - 5));
     QCOMPARE(clicked.size(), 2);
+}
+
+// Under a query the view shows fewer rows, but what it tells and is told is
+// in rows of the list.
+void TestEntryListView::rowsAreTheListsUnderAQuery()
+{
+    EntryListView view;
+    view.resize(200, 300);
+    view.entries()->setEntries(entries({"Arkanoid", "Mario", "Pong", "Super Mario", "Zelda"}));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.filter()->setQuery("mario");
+    QCOMPARE(view.model()->rowCount(), 2);
+    QSignalSpy changed(&view, &EntryListView::itemStateChanged);
+
+    view.selectRow(3); // Super Mario, shown second
+    QCOMPARE(view.selectedRow(), 3);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant>& args : changed)
+        QCOMPARE(args[0].toInt(), 3);
+    QVERIFY(view.isShown(3) && !view.isShown(4));
+    // An index of the list is taken where its row is shown.
+    QCOMPARE(view.visualRect(view.entries()->index(3)), view.visualRect(view.model()->index(1, 0)));
+    QVERIFY(view.visualRect(view.entries()->index(4)).isEmpty());
+
+    view.selectRow(4); // Zelda, hidden: nothing selected
+    QCOMPARE(view.selectedRow(), -1);
+
+    // A click on the first row shown selects Mario.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+    QCOMPARE(view.selectedRow(), 1);
+    view.filter()->setQuery("");
+    QCOMPARE(view.selectedRow(), 1);
+    QCOMPARE(view.currentIndex().row(), 1);
 }
 
 QTEST_MAIN(TestEntryListView)
