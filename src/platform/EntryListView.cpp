@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTimerEvent>
 #include <QToolTip>
+#include <algorithm>
 
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
@@ -85,6 +86,25 @@ QRect EntryListView::visualRect(const QModelIndex& index) const
 void EntryListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     QTreeView::scrollTo(shownIndex(index), hint);
+}
+
+void EntryListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Qt takes every row of a range apart (its rectangle, its height), and a
+    // merge ticks rows all over the list. Rows out of sight need no repaint
+    // and, all of one height, no new size: only the rows on screen go on.
+    if (topLeft.row() == bottomRight.row() || topLeft.parent().isValid()) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QRect shown = viewport()->rect();
+    const QModelIndex top = indexAt(shown.topLeft());
+    const QModelIndex bottom = indexAt(shown.bottomLeft());
+    const int first = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
+    const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : model()->rowCount() - 1);
+    if (first > last)
+        return;
+    QTreeView::dataChanged(model()->index(first, topLeft.column()), model()->index(last, bottomRight.column()), roles);
 }
 
 void EntryListView::setHoverSelection(bool on)

@@ -45,6 +45,9 @@ public:
     // Indexes of the list are taken for the rows where they are shown.
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // A change over many rows costs the rows on screen only.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
     int columnWidth() const { return QTreeView::columnWidth(0); }
     void setColumnWidth(int width) { QTreeView::setColumnWidth(0, width); }

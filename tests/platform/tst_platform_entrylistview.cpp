@@ -2,6 +2,8 @@
 // selection, its own hint, clicks.
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -16,6 +18,29 @@ using zindra::CheatEntry;
 
 namespace {
 
+// Where a widget was painted, all its paint events together.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+std::vector<CheatEntry> numberedGames(int count)
+{
+    std::vector<CheatEntry> games;
+    for (int i = 0; i < count; ++i)
+        games.push_back({QStringLiteral("Game %1").arg(i, 4, 10, QLatin1Char('0')).toStdString(), {}});
+    return games;
+}
+
 } // namespace
 
 class TestEntryListView : public QObject {
@@ -29,6 +54,8 @@ private slots:
     void showsItsOwnHintOverItems();
     void reportsClicksAnywhere();
     void rowsAreTheListsUnderAQuery();
+    void aChangeOverManyRowsRepaintsTheRowsOnScreen_data();
+    void aChangeOverManyRowsRepaintsTheRowsOnScreen();
 };
 
 void TestEntryListView::viewIsOneColumnWithHiddenHeader()
@@ -190,6 +217,37 @@ void TestEntryListView::rowsAreTheListsUnderAQuery()
     view.filter()->setQuery("");
     QCOMPARE(view.selectedRow(), 1);
     QCOMPARE(view.currentIndex().row(), 1);
+}
+
+void TestEntryListView::aChangeOverManyRowsRepaintsTheRowsOnScreen_data()
+{
+    // Rows ticked at once: the model reports one change from the first to the last.
+    QTest::addColumn<std::vector<int>>("ticked");
+    QTest::newRow("from the first row to the last") << std::vector<int>{0, 505, 1999};
+    QTest::newRow("from above the view into it") << std::vector<int>{3, 505};
+    QTest::newRow("from the view to below it") << std::vector<int>{505, 1500};
+    QTest::newRow("within the view") << std::vector<int>{505, 507};
+}
+
+// A merge ticks games all over the list; those on screen must show their tick.
+void TestEntryListView::aChangeOverManyRowsRepaintsTheRowsOnScreen()
+{
+    QFETCH(std::vector<int>, ticked);
+    EntryListView view;
+    view.resize(200, 300);
+    view.entries()->setEntries(numberedGames(2000));
+    view.entries()->setCheckBoxes(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scrollTo(view.entries()->index(504), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const QRect onScreen = view.visualRect(view.entries()->index(505));
+    QVERIFY(view.viewport()->rect().contains(onScreen));
+
+    PaintedRegion painted(view.viewport());
+    view.entries()->checkRows(ticked);
+    QTRY_VERIFY((painted.region & onScreen) == QRegion(onScreen));
+    QCOMPARE(view.entries()->data(view.entries()->index(505), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 QTEST_MAIN(TestEntryListView)
