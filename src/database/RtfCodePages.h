@@ -1,6 +1,8 @@
 #pragma once
 // Bytes of an RTF document (\'hh and 8-bit text) to UTF-8, in the code page
 // that the document or the font in use names. Internal to the RTF reader.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,14 @@ int codePageOfCharset(int charset) noexcept;
 // Appends c to out as UTF-8, except the C0 control characters other than the
 // tab, and DEL, which are no text here. Surrogates come out as U+FFFD.
 void appendCodePoint(std::string& out, char32_t c);
+
+// The UTF-8 text of each byte of code page 1252, as ByteDecoder gives it: no
+// text for the control characters that appendCodePoint leaves out.
+struct ByteText {
+    char utf8[3];
+    std::uint8_t length;
+};
+const std::array<ByteText, 256>& cp1252Text() noexcept;
 
 class ByteDecoder {
 public:

@@ -20,7 +20,10 @@
 #include "database/RtfDocument.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +93,8 @@ std::string_view trimSpaces(std::string_view s) {
 
 bool toggleOn(const Token& token) { return !token.hasParam || token.param != 0; }
 
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
 // Formatted: whether to build paragraphs of runs, or only the text.
 template <bool Formatted>
 class Reader {
@@ -109,6 +114,7 @@ private:
     GroupState state_;
     std::vector<GroupState> stack_;
     ByteDecoder decoder_;
+    const std::array<ByteText, 256>& cp1252Text_ = cp1252Text();
     std::string scratch_;
 
     int documentCodePage_ = 1252;
@@ -133,6 +139,8 @@ private:
     FormatKey lastKey_{};
     bool lastKeyValid_ = false;
 
+    bool inPlainBody();
+    Flow readPlainBody();
     Flow handle(Token token);
     Flow handleWord(const Token& token);
     Flow openGroup();
@@ -158,7 +166,10 @@ private:
 template <bool Formatted>
 bool Reader<Formatted>::read() {
     for (;;) {
-        switch (handle(lexer_.next())) {
+        Flow flow;
+        if constexpr (Formatted) flow = handle(lexer_.next());
+        else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
+        switch (flow) {
         case Flow::Continue: break;
         case Flow::Finished: finish(); return true;
         case Flow::Rejected: return false;
@@ -200,6 +211,119 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
     case TokenKind::HighBytes: break;
     }
     return Flow::Continue;
+}
+
+// Whether the reader stands in the body text of a document in code page
+// 1252 with nothing pending: where readPlainBody may take over.
+template <bool Formatted>
+bool Reader<Formatted>::inPlainBody() {
+    return state_.destination == Destination::Text && fallbackLeft_ == 0 && !pendingHigh_ && pendingBytes_.empty()
+           && pendingTabs_ == 0 && codePage() == 1252;
+}
+
+// Most of a document is its body: runs of text, accented letters as \'hh or
+// as raw bytes, line ends of the source, groups and \par. Those are taken
+// here a run at a time, with the same result as token by token; anything else
+// (another control word or symbol) is taken as a token, and this goes on as
+// long as the reader stays in such a body. The text goes through a small
+// buffer: one append per few kilobytes instead of one per piece.
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
+    static_assert(!Formatted, "only the text is taken this way");
+    const auto& bytes = cp1252Text_;
+    const auto isHex = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    const auto hex = [](unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    const auto isLetter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    const auto isPlainText = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; };
+
+    constexpr std::size_t kBuffer = 4096;
+    char buffer[kBuffer + 16]; // room for a block of sixteen past the end
+    char* out = buffer;
+    const auto flush = [&] {
+        text.append(buffer, static_cast<std::size_t>(out - buffer));
+        out = buffer;
+    };
+    const auto put = [&](const char* from, std::size_t length) { // length <= 3
+        if (out + length > buffer + kBuffer) flush();
+        for (std::size_t k = 0; k < length; ++k) *out++ = from[k];
+    };
+
+    for (;;) {
+        const std::string_view in = lexer_.rest();
+        const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+        const std::size_t n = in.size();
+        std::size_t i = 0;
+        while (i < n) {
+            const unsigned char c = p[i];
+            if (isPlainText(c)) {
+                // A run of plain text: sixteen bytes copied at once, and as
+                // many of them kept as come before the first that is not text.
+                for (;;) {
+                    if (i + 16 > n) { // near the end of the input, byte by byte
+                        for (; i < n && isPlainText(p[i]); ++i) put(in.data() + i, 1);
+                        break;
+                    }
+                    if (out > buffer + kBuffer) flush();
+                    std::memcpy(out, p + i, 16);
+                    const unsigned mask = notPlainText16(p + i);
+                    const auto plain = static_cast<std::size_t>(mask ? std::countr_zero(mask) : 16);
+                    out += plain;
+                    i += plain;
+                    if (plain < 16) break;
+                }
+                continue;
+            }
+            if (c != '\\') {
+                if (c >= 0x80) {
+                    put(bytes[c].utf8, bytes[c].length);
+                } else if (c == '\t') {
+                    put("\t", 1);
+                } else if (c == '{' || c == '}') {
+                    // A group changes no text; one that closes may leave the body.
+                    const Flow flow = c == '{' ? openGroup() : closeGroup();
+                    if (flow != Flow::Continue || (c == '}' && !inPlainBody())) {
+                        flush();
+                        lexer_.advance(i + 1);
+                        return flow;
+                    }
+                } // else a line end of the source, or another control character: no text
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n) break;
+            const unsigned char next = p[i + 1];
+            if (next == '\'') {
+                if (i + 3 >= n || !isHex(p[i + 2]) || !isHex(p[i + 3])) break;
+                const auto byte = static_cast<unsigned char>(hex(p[i + 2]) * 16 + hex(p[i + 3]));
+                put(bytes[byte].utf8, bytes[byte].length);
+                i += 4;
+            } else if (next == '\\' || next == '{' || next == '}') {
+                put(reinterpret_cast<const char*>(p + i + 1), 1);
+                i += 2;
+            } else if (next == '\r' || next == '\n') {
+                put("\n", 1); // a paragraph's end, as endParagraph gives it
+                i += 2;
+            } else if (isLetter(next)) {
+                std::size_t end = i + 1;
+                while (end < n && isLetter(p[end])) ++end;
+                const std::string_view name = in.substr(i + 1, end - i - 1);
+                if (name != "par" && name != "line") break;
+                // A parameter is left to the tokens; a space after the word belongs to it.
+                if (end < n && (isDigit(p[end]) || p[end] == '-')) break;
+                if (end < n && p[end] == ' ') ++end;
+                put("\n", 1);
+                i = end;
+            } else {
+                break;
+            }
+        }
+        flush();
+        lexer_.advance(i);
+        const Flow flow = handle(lexer_.next());
+        if (flow != Flow::Continue || !inPlainBody()) return flow;
+    }
 }
 
 // Drops one fallback character of a \uN (or part of a text token). True when

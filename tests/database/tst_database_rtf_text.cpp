@@ -137,7 +137,8 @@ private slots:
     }
 
     // Runs of text and skipped groups are scanned several bytes at a time: a
-    // byte that means something must be seen at any offset in a run.
+    // byte that means something must be seen at any offset in a run, and so
+    // must the document's closing brace at any distance after it.
     void markAtEveryOffset_data() {
         QTest::addColumn<QByteArray>("mark");
         QTest::addColumn<QString>("marksText");
@@ -154,13 +155,16 @@ private slots:
     void markAtEveryOffset() {
         QFETCH(QByteArray, mark);
         QFETCH(QString, marksText);
-        const QByteArray filler = "abcdefghijklmnopqrstuvwxyz";
-        for (int k = 0; k <= 17; ++k) {
-            const QByteArray rtf = "{\\rtf1 " + filler.left(k) + mark + filler.mid(k) + "}";
-            const QString expected = QString::fromLatin1(filler.left(k)) + marksText + QString::fromLatin1(filler.mid(k));
-            const auto text = rtf::readText(view(rtf));
-            QVERIFY(text);
-            QCOMPARE(QString::fromStdString(*text), expected);
+        const QByteArray filler = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+        for (int before = 0; before <= 34; ++before) {
+            for (int after = 0; after <= 34; ++after) {
+                const QByteArray rtf = "{\\rtf1 " + filler.left(before) + mark + filler.left(after) + "}";
+                const QString expected
+                    = QString::fromLatin1(filler.left(before)) + marksText + QString::fromLatin1(filler.left(after));
+                const auto text = rtf::readText(view(rtf));
+                QVERIFY(text);
+                QCOMPARE(QString::fromStdString(*text), expected);
+            }
         }
     }
 
