@@ -7,6 +7,7 @@
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
+#include "database/LargeCheatFile.h"
 #include "database/LargePages.h"
 #include "database/RtfDocument.h"
 
@@ -60,11 +61,11 @@ std::string plainText(std::string&& bytes)
     return std::move(bytes);
 }
 
-std::optional<std::string> richText(std::string_view bytes)
+std::optional<TextBytes> richText(std::string_view bytes)
 {
     if (!rtf::isRtf(bytes))
         return std::nullopt;
-    return rtf::readText(bytes);
+    return rtf::readDocumentText(bytes);
 }
 
 } // namespace
@@ -76,15 +77,17 @@ QString databasePath(const QString& executableDir)
 
 TextLines readCheatFile(const QString& path)
 {
+    if (std::optional<TextLines> lines = readLargeCheatFile(path))
+        return std::move(*lines);
     std::string bytes = readFileBytes(path);
-    if (std::optional<std::string> text = richText(bytes))
+    if (std::optional<TextBytes> text = richText(bytes))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(plainText(std::move(bytes)));
 }
 
 TextLines linesFromContent(std::string_view bytes)
 {
-    if (std::optional<std::string> text = richText(bytes))
+    if (std::optional<TextBytes> text = richText(bytes))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(cp1252::decode(bytes));
 }

@@ -24,27 +24,25 @@ constexpr std::array<char16_t, 32> kHigh = {
 };
 
 // The UTF-8 form of every byte, built once.
-struct Utf8Table {
-    std::array<std::array<char, 3>, 256> bytes{};
-    std::array<std::uint8_t, 256> length{};
-    constexpr Utf8Table()
-    {
-        for (int b = 0; b < 256; ++b) {
-            const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
-            if (c < 0x80) {
-                bytes[b] = {char(c), 0, 0};
-                length[b] = 1;
-            } else if (c < 0x800) {
-                bytes[b] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0};
-                length[b] = 2;
-            } else {
-                bytes[b] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-                length[b] = 3;
-            }
+constexpr Utf8Table makeUtf8Table()
+{
+    Utf8Table table{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
+        if (c < 0x80) {
+            table.bytes[b] = {char(c), 0, 0};
+            table.length[b] = 1;
+        } else if (c < 0x800) {
+            table.bytes[b] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0};
+            table.length[b] = 2;
+        } else {
+            table.bytes[b] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            table.length[b] = 3;
         }
     }
-};
-constexpr Utf8Table kUtf8;
+    return table;
+}
+constexpr Utf8Table kUtf8 = makeUtf8Table();
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -97,6 +95,11 @@ std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
 }
 
 } // namespace
+
+const Utf8Table& utf8Table() noexcept
+{
+    return kUtf8;
+}
 
 char32_t toUnicode(unsigned char byte) noexcept
 {

@@ -2,12 +2,21 @@
 // Our single-byte code page, Windows-1252, in one place. Every byte maps to a
 // character (the five bytes Windows leaves unassigned map to the C1 controls
 // of the same value), so any plain-text file reads and writes back unchanged.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zindra::cp1252 {
+
+// The UTF-8 form of every byte: the first length[b] bytes of bytes[b].
+struct Utf8Table {
+    std::array<std::array<char, 3>, 256> bytes;
+    std::array<std::uint8_t, 256> length;
+};
+const Utf8Table& utf8Table() noexcept;
 
 // The character of a byte, as a Unicode code point.
 char32_t toUnicode(unsigned char byte) noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/LargePages.h"
+#include "database/Parallel.h"
 
 namespace zindra {
 namespace {
@@ -43,11 +44,13 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         return next < markers.size() ? markers[next] : count;
     };
 
-    // The entries' titles, and the list's items that take the entries next.
-    reserveHeapChangingMallocSettings(markers.size() * 512);
-    std::vector<CheatEntry> entries;
-    entries.reserve(markers.size());
-    adviseLargePages(entries);
+    // Where each record lies: its title line and the line its body stops at.
+    struct Record {
+        std::size_t title;
+        std::size_t bodyEnd;
+    };
+    std::vector<Record> records;
+    records.reserve(markers.size());
     std::size_t m = 0;
     for (;;) {
         // Search from line m: every line examined is reported, the marker line
@@ -65,7 +68,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         // next marker line or through the last line.
         const std::size_t marker = firstMarkerFrom(k + 2);
         const std::size_t j = marker < count ? marker : std::max(count, k + 2);
-        entries.push_back(makeEntry(lines, k + 1, j));
+        records.push_back({k + 1, j});
 
         // The marker that ended the body begins the next record, unless it is
         // the last line.
@@ -73,6 +76,21 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
             break;
         m = j;
     }
+
+    // The entries, made on all cores: their titles, and the list's items that
+    // take the entries next, come from a heap made ready for them.
+    reserveHeapChangingMallocSettings(records.size() * 512);
+    std::vector<CheatEntry> entries;
+    entries.reserve(records.size());
+    adviseLargePages(entries);
+    entries.resize(records.size());
+    constexpr std::size_t kRecordsPerTask = 4096;
+    forEachInParallel((records.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task) {
+        const TextLines shared = lines.withOwnSharingCount();
+        const std::size_t end = std::min(records.size(), (task + 1) * kRecordsPerTask);
+        for (std::size_t r = task * kRecordsPerTask; r < end; ++r)
+            entries[r] = makeEntry(shared, records[r].title, records[r].bodyEnd);
+    });
     return entries;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/SharedLines.h"
+
 namespace zindra::rtf {
 
 struct CharFormat {
@@ -39,6 +41,8 @@ bool isRtf(std::string_view bytes) noexcept;
 // document's text does not end with a paragraph mark). Nothing when rejected:
 // content that is not RTF, or groups nested more than 1000 deep.
 std::optional<std::string> readText(std::string_view bytes);
+// The same text in a buffer that a document's lines keep as it is.
+std::optional<TextBytes> readDocumentText(std::string_view bytes);
 
 // Text with its character formats. Nothing when rejected.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes);

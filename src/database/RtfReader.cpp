@@ -104,7 +104,7 @@ public:
     // False when the content is rejected.
     bool read();
 
-    std::string text;                 // !Formatted
+    TextBytes text;                   // !Formatted
     std::vector<Paragraph> paragraphs; // Formatted
 
 private:
@@ -242,7 +242,7 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
     char buffer[kBuffer + 16]; // room for a block of sixteen past the end
     char* out = buffer;
     const auto flush = [&] {
-        text.append(buffer, static_cast<std::size_t>(out - buffer));
+        text.insert(text.end(), buffer, out);
         out = buffer;
     };
     const auto put = [&](const char* from, std::size_t length) { // length <= 3
@@ -640,7 +640,7 @@ void Reader<Formatted>::appendToRun(std::string_view utf8) {
         }
         runs.back().text.append(utf8);
     } else {
-        text.append(utf8);
+        text.insert(text.end(), utf8.begin(), utf8.end());
     }
 }
 
@@ -657,15 +657,21 @@ void Reader<Formatted>::finish() {
 
 bool isRtf(std::string_view bytes) noexcept { return bytes.substr(0, 5) == "{\\rtf"; }
 
-std::optional<std::string> readText(std::string_view bytes) {
+std::optional<TextBytes> readDocumentText(std::string_view bytes) {
     if (!isRtf(bytes)) return std::nullopt;
     Reader<false> reader(bytes);
-    // The text is rarely longer than its RTF source; growing the string step
-    // by step would copy it over and over.
+    // The text is rarely longer than its RTF source; growing it step by step
+    // would copy it over and over.
     reader.text.reserve(bytes.size());
     adviseLargePages(reader.text);
     if (!reader.read()) return std::nullopt;
     return std::move(reader.text);
+}
+
+std::optional<std::string> readText(std::string_view bytes) {
+    std::optional<TextBytes> text = readDocumentText(bytes);
+    if (!text) return std::nullopt;
+    return std::string(text->begin(), text->end());
 }
 
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes) {
