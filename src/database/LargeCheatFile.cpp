@@ -83,10 +83,15 @@ std::optional<TextLines> readLargeCheatFile(const QString& path)
     if (!rtf::isRtf(std::string_view(head, sizeof head)))
         return readPlainLines(fd, size, kMarker);
 
-    const std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size));
-    if (!bytes)
-        return std::nullopt;
-    std::optional<TextBytes> text = rtf::readDocumentText(std::string_view(bytes->data(), bytes->size()));
+    std::optional<TextBytes> text;
+    {
+        const std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size));
+        if (!bytes)
+            return std::nullopt;
+        // The bytes are not read again, unless the reader rejects them: then
+        // the usual reading reads the file again.
+        text = rtf::readDocumentText(std::string_view(bytes->data(), bytes->size()), rtf::InputAfterReading::Discarded);
+    }
     if (!text)
         return std::nullopt;
     return linesOfText(std::move(*text), kMarker);

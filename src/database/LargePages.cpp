@@ -37,6 +37,16 @@ void adviseLargePages(const void* data, std::size_t bytes) noexcept
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void discardPages(const void* data, std::size_t bytes) noexcept
+{
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (address + bytes) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void reserveHeapChangingMallocSettings(std::size_t bytes) noexcept
 {
     if (!kOwnHeap || bytes < 4 * kLargePage)

@@ -30,7 +30,8 @@ const std::array<ByteText, 256>& cp1252Text() noexcept;
 class ByteDecoder {
 public:
     ByteDecoder() = default;
-    ByteDecoder(const ByteDecoder&) = delete;
+    // A copy opens its own converters when it needs them.
+    ByteDecoder(const ByteDecoder&) noexcept {}
     ByteDecoder& operator=(const ByteDecoder&) = delete;
     ~ByteDecoder();
 

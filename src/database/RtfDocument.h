@@ -41,8 +41,11 @@ bool isRtf(std::string_view bytes) noexcept;
 // document's text does not end with a paragraph mark). Nothing when rejected:
 // content that is not RTF, or groups nested more than 1000 deep.
 std::optional<std::string> readText(std::string_view bytes);
-// The same text in a buffer that a document's lines keep as it is.
-std::optional<TextBytes> readDocumentText(std::string_view bytes);
+// The same text in a buffer that a document's lines keep as it is. With
+// Discarded, the caller will not read the bytes again: their memory is given
+// back page by page as the reader passes them (they then read as zeros).
+enum class InputAfterReading { Kept, Discarded };
+std::optional<TextBytes> readDocumentText(std::string_view bytes, InputAfterReading input = InputAfterReading::Kept);
 
 // Text with its character formats. Nothing when rejected.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes);

@@ -4,6 +4,7 @@
 // Every call consumes at least one byte or returns End, so a pass over the
 // input is linear in its size whatever the bytes are. Runs of ordinary text
 // come back as one token pointing into the input: nothing is copied.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -70,6 +71,9 @@ public:
     // takes plain text faster than token by token.
     std::string_view rest() const noexcept { return input_.substr(pos_); }
     void advance(std::size_t bytes) noexcept { pos_ += bytes; }
+    std::size_t position() const noexcept { return pos_; }
+    std::string_view input() const noexcept { return input_; }
+    void seek(std::size_t position) noexcept { pos_ = std::min(position, input_.size()); }
 
     // Skips the data of \binN: N bytes, or what is left of the input.
     void skipBytes(std::int64_t count) noexcept;

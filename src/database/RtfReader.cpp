@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "database/LargePages.h"
+#include "database/Parallel.h"
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
@@ -62,6 +63,8 @@ struct GroupState {
     std::int32_t color = -1; // colour table index; -1: automatic
     std::int32_t halfPoints = kDefaultHalfPoints;
 
+    bool operator==(const GroupState&) const = default;
+
     void resetCharacterFormat() {
         bold = italic = underline = strikeOut = false;
         font = -1;
@@ -73,6 +76,7 @@ struct GroupState {
 struct Font {
     std::string name;
     int codePage = 0; // 0: the document's
+    bool operator==(const Font&) const = default;
 };
 
 // The character format of a run as the reader holds it, before the font and
@@ -103,6 +107,25 @@ public:
 
     // False when the content is rejected.
     bool read();
+
+    // Where reading up to a given place ended.
+    enum class Stop { Reached, Passed, Finished, Rejected };
+    // Reads on until the place `stop`, between two tokens, or past it if a
+    // token goes over it; read() then goes on from there. At Finished the
+    // document is complete, at Rejected it is rejected.
+    Stop readUntil(std::size_t stop);
+    // Reads on through the first paragraph's end in the document's body:
+    // the state there is the one the body most likely has between any two
+    // of its paragraphs. False when the document ends or is rejected first.
+    bool readThroughFirstParagraph();
+    // Whether reading on from here would give what `other` gives reading on
+    // from where it is: the same groups, formats, tables and nothing pending.
+    bool sameStateAs(const Reader& other) const;
+    std::size_t position() const noexcept { return lexer_.position(); }
+    // Reading on from another place, with this state and no text yet.
+    void continueAt(std::size_t position);
+    // Gives back the memory of the input that the reader has passed, as it goes.
+    void discardInputAsRead() { discardInput_ = true; }
 
     TextBytes text;                   // !Formatted
     std::vector<Paragraph> paragraphs; // Formatted
@@ -139,6 +162,12 @@ private:
     FormatKey lastKey_{};
     bool lastKeyValid_ = false;
 
+    std::size_t stopAt_ = std::string_view::npos; // readUntil's place
+    bool discardInput_ = false;
+    std::size_t discarded_ = 0; // the input before this is given back
+
+    void discardPassedInput();
+
     bool inPlainBody();
     Flow readPlainBody();
     Flow handle(Token token);
@@ -165,6 +194,7 @@ private:
 
 template <bool Formatted>
 bool Reader<Formatted>::read() {
+    stopAt_ = std::string_view::npos;
     for (;;) {
         Flow flow;
         if constexpr (Formatted) flow = handle(lexer_.next());
@@ -174,7 +204,65 @@ bool Reader<Formatted>::read() {
         case Flow::Finished: finish(); return true;
         case Flow::Rejected: return false;
         }
+        discardPassedInput();
     }
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Stop Reader<Formatted>::readUntil(std::size_t stop) {
+    stopAt_ = stop;
+    for (;;) {
+        if (lexer_.position() >= stop) {
+            stopAt_ = std::string_view::npos;
+            return lexer_.position() == stop ? Stop::Reached : Stop::Passed;
+        }
+        Flow flow;
+        if constexpr (Formatted) flow = handle(lexer_.next());
+        else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
+        switch (flow) {
+        case Flow::Continue: break;
+        case Flow::Finished: finish(); return Stop::Finished;
+        case Flow::Rejected: return Stop::Rejected;
+        }
+        discardPassedInput();
+    }
+}
+
+template <bool Formatted>
+void Reader<Formatted>::discardPassedInput() {
+    // In steps of a few megabytes: each is one call to the system.
+    constexpr std::size_t kStep = std::size_t(4) << 20;
+    if (!discardInput_ || lexer_.position() < discarded_ + kStep) return;
+    const std::string_view input = lexer_.input();
+    discardPages(input.data() + discarded_, lexer_.position() - discarded_);
+    discarded_ = lexer_.position();
+}
+
+template <bool Formatted>
+bool Reader<Formatted>::readThroughFirstParagraph() {
+    static_assert(!Formatted, "only the text is read this way");
+    while (std::find(text.begin(), text.end(), '\n') == text.end() || !inPlainBody()) {
+        if (handle(lexer_.next()) != Flow::Continue) return false;
+    }
+    return true;
+}
+
+template <bool Formatted>
+bool Reader<Formatted>::sameStateAs(const Reader& other) const {
+    return state_ == other.state_ && stack_ == other.stack_ && documentCodePage_ == other.documentCodePage_
+           && defaultFont_ == other.defaultFont_ && fonts_ == other.fonts_ && colors_ == other.colors_
+           && !definingFont_ && !other.definingFont_ && colorBeingRead_ == other.colorBeingRead_
+           && colorHasValue_ == other.colorHasValue_ && pendingBytes_.empty() && other.pendingBytes_.empty()
+           && !pendingHigh_ && !other.pendingHigh_ && fallbackLeft_ == 0 && other.fallbackLeft_ == 0
+           && pendingTabs_ == 0 && other.pendingTabs_ == 0;
+}
+
+template <bool Formatted>
+void Reader<Formatted>::continueAt(std::size_t position) {
+    static_assert(!Formatted, "only the text is read this way");
+    lexer_.seek(position);
+    text.clear();
+    definingFont_ = nullptr;
 }
 
 template <bool Formatted>
@@ -251,7 +339,8 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
     };
 
     for (;;) {
-        const std::string_view in = lexer_.rest();
+        // Not past readUntil's place: a run of text may be cut there.
+        const std::string_view in = lexer_.rest().substr(0, stopAt_ - std::min(stopAt_, lexer_.position()));
         const auto* p = reinterpret_cast<const unsigned char*>(in.data());
         const std::size_t n = in.size();
         std::size_t i = 0;
@@ -321,8 +410,9 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
         }
         flush();
         lexer_.advance(i);
+        if (lexer_.position() >= stopAt_) return Flow::Continue;
         const Flow flow = handle(lexer_.next());
-        if (flow != Flow::Continue || !inPlainBody()) return flow;
+        if (flow != Flow::Continue || !inPlainBody() || lexer_.position() >= stopAt_) return flow;
     }
 }
 
@@ -657,15 +747,72 @@ void Reader<Formatted>::finish() {
 
 bool isRtf(std::string_view bytes) noexcept { return bytes.substr(0, 5) == "{\\rtf"; }
 
-std::optional<TextBytes> readDocumentText(std::string_view bytes) {
+namespace {
+
+// Below this a second thread costs more than it saves.
+constexpr std::size_t kSplitFrom = std::size_t(8) << 20;
+
+// A place past the middle of a document where a second reader may begin:
+// just after a paragraph's end, a \par with the line end that follows it.
+std::size_t splitPlace(std::string_view bytes) {
+    const auto isLetter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    for (std::size_t at = bytes.find("\\par", bytes.size() / 2); at != std::string_view::npos;
+         at = bytes.find("\\par", at + 4)) {
+        std::size_t end = at + 4;
+        if (end < bytes.size() && (isLetter(bytes[end]) || isDigit(bytes[end]) || bytes[end] == '-')) continue;
+        if (end < bytes.size() && bytes[end] == ' ') ++end;
+        while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n')) ++end;
+        return end;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<TextBytes> readDocumentText(std::string_view bytes, InputAfterReading input) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<false> reader(bytes);
+    Reader<false> first(bytes);
+    if (input == InputAfterReading::Discarded) first.discardInputAsRead();
     // The text is rarely longer than its RTF source; growing it step by step
     // would copy it over and over.
-    reader.text.reserve(bytes.size());
-    adviseLargePages(reader.text);
-    if (!reader.read()) return std::nullopt;
-    return std::move(reader.text);
+    first.text.reserve(bytes.size());
+    adviseLargePages(first.text);
+
+    // A big document is read in two halves at once. The second reader starts
+    // past the middle in the state that the body has after its first
+    // paragraph; the first reader, on reaching that place, checks that it has
+    // that very state. Then reading on would give what the second reader
+    // gave, and the two texts are the document's; else the first reads on
+    // alone. Which way it goes changes only the time.
+    const std::size_t split = bytes.size() >= kSplitFrom && parallelThreads() > 1 ? splitPlace(bytes)
+                                                                                    : std::string_view::npos;
+    Reader<false> second(bytes);
+    if (split != std::string_view::npos && second.readThroughFirstParagraph() && second.position() < split) {
+        second.continueAt(split);
+        second.text.reserve(bytes.size() - split);
+        adviseLargePages(second.text);
+        const Reader<false> secondStart = second;
+        Reader<false>::Stop stop = Reader<false>::Stop::Passed;
+        bool secondAccepted = false;
+        forEachInParallel(2, [&](std::size_t half) {
+            if (half == 0)
+                stop = first.readUntil(split);
+            else
+                secondAccepted = second.read();
+        });
+        switch (stop) {
+        case Reader<false>::Stop::Rejected: return std::nullopt;
+        case Reader<false>::Stop::Finished: return std::move(first.text);
+        case Reader<false>::Stop::Reached:
+            if (!first.sameStateAs(secondStart)) break;
+            if (!secondAccepted) return std::nullopt;
+            first.text.insert(first.text.end(), second.text.begin(), second.text.end());
+            return std::move(first.text);
+        case Reader<false>::Stop::Passed: break;
+        }
+    }
+    if (!first.read()) return std::nullopt;
+    return std::move(first.text);
 }
 
 std::optional<std::string> readText(std::string_view bytes) {
