@@ -81,7 +81,34 @@ void put(char*& out, std::string_view bytes)
     out += bytes.size();
 }
 
-// Writes the entry's record at out, which has room for it and 16 bytes more.
+// Throws InvalidEntryError, naming the line, for an entry that would not
+// read back as it is.
+void checkEntry(const CheatEntry& entry)
+{
+    if (entry.Lines.empty())
+        return;
+    const std::string_view text = entry.Lines.text();
+    const std::size_t body = text.find('\n') + 1;
+    if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
+        || std::size_t(std::count(text.begin(), text.end(), '\n')) != entry.Lines.size())
+        checkLines(entry);
+    const std::size_t refused = cp1252::firstNotEncodable(text);
+    if (refused != std::string_view::npos)
+        refuseCharacter(entry, text, refused);
+}
+
+// The most bytes the entry's record can take: a '\n' becomes two bytes, a
+// character at most one per byte of its UTF-8.
+std::size_t roomFor(const CheatEntry& entry)
+{
+    return kMarker.size() + kLineEnd.size() + entry.Lines.text().size() + entry.Lines.size() + kLineEnd.size();
+}
+
+// Room past the end of what is written, for a block of 16 bytes copied whole.
+constexpr std::size_t kSlack = 16;
+
+// Writes the record of an entry that checkEntry passed at out, which has
+// roomFor(entry) + kSlack bytes.
 void writeEntry(const CheatEntry& entry, char*& out)
 {
     put(out, kMarker);
@@ -92,26 +119,23 @@ void writeEntry(const CheatEntry& entry, char*& out)
         put(out, kLineEnd);
         return;
     }
-    const std::string_view text = entry.Lines.text();
-    const std::size_t body = text.find('\n') + 1;
-    if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
-        || std::size_t(std::count(text.begin(), text.end(), '\n')) != entry.Lines.size())
-        checkLines(entry);
-    const std::size_t refused = cp1252::encodeLines(text, out);
-    if (refused != std::string_view::npos)
-        refuseCharacter(entry, text, refused);
+    cp1252::encodeLines(entry.Lines.text(), out);
+}
+
+template <typename Range, typename Get>
+void checkEntries(const Range& entries, Get get)
+{
+    for (const auto& e : entries)
+        checkEntry(get(e));
 }
 
 template <typename Range, typename Get>
 std::string buildWrittenForm(const Range& entries, Get get)
 {
-    // A '\n' becomes two bytes, a character at most one per byte of its
-    // UTF-8: this is an upper bound, with room for one block copied whole.
-    std::size_t size = 16;
-    for (const auto& e : entries) {
-        const CheatEntry& entry = get(e);
-        size += kMarker.size() + kLineEnd.size() + entry.Lines.text().size() + entry.Lines.size() + kLineEnd.size();
-    }
+    checkEntries(entries, get);
+    std::size_t size = kSlack;
+    for (const auto& e : entries)
+        size += roomFor(get(e));
     std::string out;
     out.reserve(size);
     adviseLargePages(out);
@@ -138,7 +162,7 @@ std::string writtenForm(std::span<const CheatEntry> entries)
 void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries)
 {
     // Everything is checked before the file is touched.
-    const std::string data = writtenForm(entries);
+    checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
 
     // QSaveFile writes a new file beside the old one and renames it over the
     // old one only on commit; until then the old collection stays as it was.
@@ -147,10 +171,33 @@ void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entr
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
 
-    if (file.write(data.data(), qint64(data.size())) != qint64(data.size())) {
-        file.cancelWriting();
-        throw StreamWriteError();
+    // The written form goes out a few megabytes at a time: built whole, it
+    // would be a second copy of the collection in memory.
+    constexpr std::size_t kBlock = std::size_t(8) << 20;
+    std::string block;
+    char* end = nullptr;
+    const auto writeBlock = [&] {
+        const auto length = qint64(end - block.data());
+        if (file.write(block.data(), length) != length) {
+            file.cancelWriting();
+            throw StreamWriteError();
+        }
+        end = block.data();
+    };
+    block.resize(kBlock);
+    end = block.data();
+    for (const CheatEntry* entry : entries) {
+        const std::size_t room = roomFor(*entry) + kSlack;
+        if (std::size_t(end - block.data()) + room > block.size()) {
+            writeBlock();
+            if (room > block.size()) { // an entry bigger than a block has one of its own
+                block.resize(room);
+                end = block.data();
+            }
+        }
+        writeEntry(*entry, end);
     }
+    writeBlock();
     // commit() syncs too, but ignores a failure; a file whose data did not
     // reach the disk must not replace the old one. EINVAL: cannot be synced.
     if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {

@@ -135,6 +135,21 @@ std::size_t firstNonAscii(std::string_view bytes) noexcept
     return std::string_view::npos;
 }
 
+std::size_t firstNotEncodable(std::string_view utf8) noexcept
+{
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t high = firstNonAscii(utf8.substr(i));
+        if (high == std::string_view::npos)
+            return std::string_view::npos;
+        i += high;
+        const std::size_t at = i;
+        const std::optional<char32_t> c = utf8::next(utf8, i);
+        if (!c || !fromUnicode(*c))
+            return at;
+    }
+}
+
 void decodeInPlace(std::string& text)
 {
     const std::size_t ascii = firstNonAscii(text);

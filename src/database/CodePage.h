@@ -27,6 +27,11 @@ std::optional<unsigned char> fromUnicode(char32_t codePoint) noexcept;
 // same in the code page and in UTF-8 and so needs no decoding.
 std::size_t firstNonAscii(std::string_view bytes) noexcept;
 
+// The offset in utf8 of the first character the code page cannot hold (or of
+// a byte that is not UTF-8), or npos when all fit: encode's verdict without
+// the encoding.
+std::size_t firstNotEncodable(std::string_view utf8) noexcept;
+
 // Bytes in the code page to UTF-8.
 std::string decode(std::string_view bytes);
 // The same in the string's own buffer, which grows to the UTF-8 size; no new
