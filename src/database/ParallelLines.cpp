@@ -55,82 +55,158 @@ struct Piece {
     bool lastOfFile = false;
 };
 
-// The offset of the first CR, LF or byte from 0x80 up in [from, to), or to.
-std::size_t nextSpecial(const unsigned char* p, std::size_t from, std::size_t to)
+bool isLineEnd(unsigned char c)
 {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; from + 16 <= to; from += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-        const auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))));
-        if (mask)
-            return from + std::size_t(std::countr_zero(mask));
-    }
-#endif
-    for (; from < to; ++from) {
-        if (p[from] == '\n' || p[from] == '\r' || p[from] >= 0x80)
-            break;
-    }
-    return from;
+    return c == '\n' || c == '\r';
 }
 
-// The piece's text, decoded from the code page with every line end made one
-// '\n', as TextLines::fromText gives it. Counts only when Write is false;
-// else also writes the text at out and the offset in the document of each
-// line that begins in the piece at starts, and keeps in startsInPiece where
-// those lines begin in the piece.
-template <bool Write>
-PieceSize decodePiece(const Piece& piece, char* out, std::size_t textOffset, std::size_t* starts,
-                      std::vector<std::size_t>* startsInPiece)
+// Whether a line begins at the piece's first byte: at the file's start, or
+// after a line end (not between the CR and the LF of a CR LF).
+bool lineBeginsAtStart(const Piece& piece)
+{
+    return piece.length > 0
+           && (piece.before < 0 || piece.before == '\n' || (piece.before == '\r' && piece.data[0] != '\n'));
+}
+
+// Whether the byte at i, a CR, is the first of a CR LF (whose LF may be the
+// next piece's first byte).
+bool lfFollows(const Piece& piece, std::size_t i)
+{
+    return i + 1 < piece.length ? piece.data[i + 1] == '\n' : piece.readableAfter > 0 && piece.data[piece.length] == '\n';
+}
+
+// The size of the piece's text, decoded from the code page with every line
+// end made one '\n' (as writePiece writes it), and how many lines begin in
+// it. Counted sixteen bytes at a time in byte-sized counters, summed before
+// they overflow.
+PieceSize countPiece(const Piece& piece)
 {
     const unsigned char* const p = piece.data;
     const std::size_t n = piece.length;
     const cp1252::Utf8Table& utf8 = cp1252::utf8Table();
-    PieceSize size;
-    const auto lineBegins = [&](std::size_t at) {
-        if constexpr (Write) {
-            starts[size.lines] = textOffset + size.bytes;
-            startsInPiece->push_back(at);
-        }
-        ++size.lines;
+    std::size_t lf = 0, cr = 0, crlf = 0, extra = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto total = [&](__m128i counters) {
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        return std::size_t(_mm_cvtsi128_si64(sums)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     };
-    const auto put = [&](char c) {
-        if constexpr (Write)
-            out[size.bytes] = c;
+    // A match is 0xFF, so subtracting it adds one.
+    __m128i lfs = zero, crs = zero, crlfs = zero, highs = zero;
+    int blocks = 0;
+    // Each block also looks at the byte after it, for the LF of a CR LF.
+    for (; i + 16 < n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i isCr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+        lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        crs = _mm_sub_epi8(crs, isCr);
+        crlfs = _mm_sub_epi8(crlfs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, _mm_set1_epi8('\n'))));
+        // Every byte from 0x80 up takes one more byte in UTF-8; those from
+        // 0x80 to 0x9F that take two more are looked up.
+        const __m128i high = _mm_cmplt_epi8(v, zero);
+        highs = _mm_sub_epi8(highs, high);
+        // Compared as signed: the bytes from 0x80 to 0x9F are below 0xA0.
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xA0))))) {
+            for (int k = 0; k < 16; ++k) {
+                if (p[i + k] >= 0x80 && p[i + k] < 0xA0)
+                    extra += utf8.length[p[i + k]] - 2u;
+            }
+        }
+        if (++blocks == 255) {
+            lf += total(lfs), cr += total(crs), crlf += total(crlfs), extra += total(highs);
+            lfs = crs = crlfs = highs = zero;
+            blocks = 0;
+        }
+    }
+    lf += total(lfs), cr += total(crs), crlf += total(crlfs), extra += total(highs);
+#endif
+    for (; i < n; ++i) {
+        lf += p[i] == '\n';
+        if (p[i] == '\r') {
+            ++cr;
+            crlf += lfFollows(piece, i);
+        }
+        extra += utf8.length[p[i]] - 1u;
+    }
+
+    PieceSize size;
+    size.bytes = n - crlf + extra;
+    // A line begins after every line end, but one after the piece is the
+    // next piece's.
+    size.lines = std::size_t(lineBeginsAtStart(piece)) + lf + cr - crlf;
+    if (n > 0 && (p[n - 1] == '\n' || (p[n - 1] == '\r' && !lfFollows(piece, n - 1))))
+        --size.lines;
+    // A last line without a line end gets one.
+    if (piece.lastOfFile && n > 0 && !isLineEnd(p[n - 1]))
         ++size.bytes;
+    return size;
+}
+
+// Writes the piece's text at out, which has room for size.bytes (from
+// countPiece), and the offset in the document of each line that begins in
+// the piece at starts; keeps in startsInPiece where those lines begin in the
+// piece. Returns what it wrote.
+PieceSize writePiece(const Piece& piece, std::size_t room, char* out, std::size_t textOffset, std::size_t* starts,
+                     std::vector<std::size_t>& startsInPiece)
+{
+    const unsigned char* const p = piece.data;
+    const std::size_t n = piece.length;
+    const cp1252::Utf8Table& utf8 = cp1252::utf8Table();
+    std::size_t o = 0;
+    std::size_t lines = 0;
+    const auto lineBegins = [&](std::size_t at) {
+        if (at < n) { // a line beginning after the piece is the next piece's
+            starts[lines++] = textOffset + o;
+            startsInPiece.push_back(at);
+        }
     };
 
-    if (n > 0 && (piece.before < 0 || piece.before == '\n' || (piece.before == '\r' && p[0] != '\n')))
+    if (lineBeginsAtStart(piece))
         lineBegins(0);
     std::size_t i = 0;
     while (i < n) {
-        const std::size_t run = nextSpecial(p, i, n);
-        if constexpr (Write)
-            std::memcpy(out + size.bytes, p + i, run - i);
-        size.bytes += run - i;
-        i = run;
-        if (i == n)
-            break;
-        const unsigned char c = p[i];
-        if (c == '\n' || c == '\r') {
-            const bool lfFollows = c == '\r' && (i + 1 < n ? p[i + 1] == '\n' : piece.readableAfter > 0 && p[n] == '\n');
-            // A CR before a LF is left out: the LF ends the line.
-            if (!lfFollows) {
-                put('\n');
-                if (i + 1 < n) // a line beginning after the piece is the next piece's to count
-                    lineBegins(i + 1);
-            }
-        } else {
-            for (std::size_t k = 0; k < utf8.length[c]; ++k)
-                put(utf8.bytes[c][k]);
+#if defined(__SSE2__)
+        // Plain ASCII sixteen bytes at a time, copied whole where the room
+        // allows, and as many of them kept as come before a line end or a
+        // byte from 0x80 up.
+        if (i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const auto special = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))));
+            const std::size_t plain = special ? std::size_t(std::countr_zero(special)) : 16;
+            if (o + 16 <= room)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+            else
+                std::memcpy(out + o, p + i, plain);
+            o += plain;
+            i += plain;
+            if (plain == 16)
+                continue;
         }
-        ++i;
+#endif
+        const unsigned char c = p[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 == n && lfFollows(piece, i)) {
+                ++i; // the next piece's LF ends the line
+                continue;
+            }
+            out[o++] = '\n';
+            i += c == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+            lineBegins(i);
+        } else if (c >= 0x80) {
+            for (std::size_t k = 0; k < utf8.length[c]; ++k)
+                out[o++] = utf8.bytes[c][k];
+            ++i;
+        } else {
+            out[o++] = char(c);
+            ++i;
+        }
     }
-    // A last line without a line end gets one.
-    if (piece.lastOfFile && n > 0 && p[n - 1] != '\n' && p[n - 1] != '\r')
-        put('\n');
-    return size;
+    if (piece.lastOfFile && n > 0 && !isLineEnd(p[n - 1]))
+        out[o++] = '\n';
+    return {o, lines};
 }
 
 // The lines of a piece that hold the needle: where the needle begins in the
@@ -227,7 +303,7 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
             changed = true;
             return;
         }
-        sizes[i] = decodePiece<false>(*piece, nullptr, 0, nullptr, nullptr);
+        sizes[i] = countPiece(*piece);
     });
     if (changed)
         return std::nullopt;
@@ -252,8 +328,8 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
             return;
         }
         startsInPiece.clear();
-        const PieceSize written = decodePiece<true>(*piece, text.data() + places[i].bytes, places[i].bytes,
-                                                    starts.data() + places[i].lines, &startsInPiece);
+        const PieceSize written = writePiece(*piece, sizes[i].bytes, text.data() + places[i].bytes, places[i].bytes,
+                                             starts.data() + places[i].lines, startsInPiece);
         if (written != sizes[i]) { // the file changed between the two readings
             changed = true;
             return;

@@ -17,7 +17,7 @@ namespace zindra {
 // The size of the pieces: small enough for a piece and its text to stay in
 // the cache between the steps that work on it, big enough that the threads
 // rarely meet.
-inline constexpr std::size_t kParallelPiece = std::size_t(4) << 20;
+inline constexpr std::size_t kParallelPiece = std::size_t(1) << 20;
 
 // The lines of a plain-text file in the code page: its first `size` bytes,
 // read from the open file descriptor by offset, in pieces of pieceBytes.

@@ -86,6 +86,13 @@ static void addTexts()
     QTest::newRow("only line ends") << QByteArray("\r\n\n\r\r\n\r");
     QTest::newRow("one byte") << QByteArray("x");
     QTest::newRow("NUL bytes") << QByteArray("-!-\r\nA\0B\r\n\0\r\n", 13);
+    // Long enough to be taken sixteen bytes at a time: every kind of byte at
+    // every offset of a block.
+    QByteArray mixed;
+    const QByteArray kinds[] = {"\r\n", "\n", "\r", "-!-", "\x80", "\x92", "\x8D", "\xE8", "\xFF", "\r\r\n", "\t"};
+    for (int i = 0; i < 600; ++i)
+        mixed += QByteArray(i % 23, char('a' + i % 26)) + kinds[i % std::size(kinds)];
+    QTest::newRow("every kind of byte at every offset") << mixed;
 }
 
 static const std::initializer_list<std::size_t> kPieceSizes = {1, 2, 3, 4, 5, 7, 8, 13, 16, 17, 31, 64, 4096};
