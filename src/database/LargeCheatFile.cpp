@@ -48,7 +48,7 @@ std::optional<TextBytes> readWhole(int fd, std::size_t size)
     adviseLargePages(bytes);
     bytes.resize(size);
     std::atomic<bool> complete{true};
-    forEachInParallel((size + kParallelPiece - 1) / kParallelPiece, [&](std::size_t i) {
+    forEachInParallel((size + kParallelPiece - 1) / kParallelPiece, [&](std::size_t i, unsigned) {
         const std::size_t begin = i * kParallelPiece;
         if (!readAt(fd, bytes.data() + begin, std::min(kParallelPiece, size - begin), begin))
             complete = false;

@@ -16,16 +16,16 @@ unsigned parallelThreads() noexcept
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& work)
+void forEachInParallel(std::size_t count, const std::function<void(std::size_t, unsigned)>& work)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::mutex failureLock;
-    const auto takeWork = [&] {
+    const auto takeWork = [&](unsigned worker) {
         for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
             try {
-                work(i);
+                work(i, worker);
             } catch (...) {
                 const std::lock_guard lock(failureLock);
                 if (!failure)
@@ -39,12 +39,12 @@ void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>
         const std::size_t wanted = std::min<std::size_t>(parallelThreads(), count);
         for (std::size_t t = 1; t < wanted; ++t) {
             try {
-                helpers.emplace_back(takeWork);
+                helpers.emplace_back(takeWork, unsigned(t));
             } catch (const std::system_error&) {
                 break; // no thread to be had: the others do the work
             }
         }
-        takeWork();
+        takeWork(0u);
     } // the helpers are joined here
     if (failure)
         std::rethrow_exception(failure);

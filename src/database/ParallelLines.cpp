@@ -275,9 +275,16 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     const std::size_t after = std::max<std::size_t>(1, needle.empty() ? 1 : needle.size() - 1);
     std::atomic<bool> changed{false};
 
-    // Reads piece i with the bytes around it into this thread's buffer.
-    const auto readPiece = [&](std::size_t i) -> std::optional<Piece> {
-        thread_local std::vector<unsigned char> buffer;
+    // What each thread reads a piece into, and where lines begin in it.
+    struct Buffers {
+        std::vector<unsigned char> bytes;
+        std::vector<std::size_t> startsInPiece;
+    };
+    std::vector<Buffers> buffers(parallelThreads());
+
+    // Reads piece i with the bytes around it into the worker's buffer.
+    const auto readPiece = [&](std::size_t i, unsigned worker) -> std::optional<Piece> {
+        std::vector<unsigned char>& buffer = buffers[worker].bytes;
         const std::size_t begin = i * pieceBytes;
         const std::size_t end = std::min(size, begin + pieceBytes);
         const std::size_t from = begin > 0 ? begin - 1 : 0;
@@ -297,8 +304,8 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     // First every piece is counted, then each writes its text and lines in
     // their places, read again: cheaper than keeping the whole file.
     std::vector<PieceSize> sizes(pieces);
-    forEachInParallel(pieces, [&](std::size_t i) {
-        const std::optional<Piece> piece = readPiece(i);
+    forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
+        const std::optional<Piece> piece = readPiece(i, worker);
         if (!piece) {
             changed = true;
             return;
@@ -320,9 +327,9 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     starts.resize(places.back().lines);
 
     std::vector<std::vector<std::size_t>> found(pieces);
-    forEachInParallel(pieces, [&](std::size_t i) {
-        thread_local std::vector<std::size_t> startsInPiece;
-        const std::optional<Piece> piece = readPiece(i);
+    forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
+        std::vector<std::size_t>& startsInPiece = buffers[worker].startsInPiece;
+        const std::optional<Piece> piece = readPiece(i, worker);
         if (!piece) {
             changed = true;
             return;
@@ -363,7 +370,7 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
     const auto beginsLine = [&](std::size_t at) { return at == 0 || data[at - 1] == '\n'; };
 
     std::vector<PieceSize> sizes(pieces);
-    forEachInParallel(pieces, [&](std::size_t i) {
+    forEachInParallel(pieces, [&](std::size_t i, unsigned) {
         const auto [begin, end] = pieceAt(i);
         sizes[i].bytes = end - begin;
         sizes[i].lines = textscan::countBytes(data + begin, end - begin, '\n', '\n') - (data[end - 1] == '\n')
@@ -376,7 +383,7 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
     starts.resize(places.back().lines);
 
     std::vector<std::vector<std::size_t>> found(pieces);
-    forEachInParallel(pieces, [&](std::size_t i) {
+    forEachInParallel(pieces, [&](std::size_t i, unsigned) {
         const auto [begin, end] = pieceAt(i);
         std::size_t* const first = starts.data() + places[i].lines;
         std::size_t* next = first;

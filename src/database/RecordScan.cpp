@@ -35,8 +35,13 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
 {
     const std::size_t count = lines.count(); // the last line is count - 1
 
-    // The marker lines are found once, here; the walk below follows them.
-    const std::vector<std::size_t> markers = lines.linesContaining(kMarker);
+    // The marker lines are found once, here or while the lines were divided;
+    // the walk below follows them.
+    std::vector<std::size_t> found;
+    const std::vector<std::size_t>* known = lines.knownLinesContaining(kMarker);
+    if (!known)
+        found = lines.linesContaining(kMarker);
+    const std::vector<std::size_t>& markers = known ? *known : found;
     std::size_t next = 0; // index in markers of the first marker line not yet passed
     const auto firstMarkerFrom = [&](std::size_t line) {
         while (next < markers.size() && markers[next] < line)
@@ -85,7 +90,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
     adviseLargePages(entries);
     entries.resize(records.size());
     constexpr std::size_t kRecordsPerTask = 4096;
-    forEachInParallel((records.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task) {
+    forEachInParallel((records.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task, unsigned) {
         const TextLines shared = lines.withOwnSharingCount();
         const std::size_t end = std::min(records.size(), (task + 1) * kRecordsPerTask);
         for (std::size_t r = task * kRecordsPerTask; r < end; ++r)

@@ -794,7 +794,7 @@ std::optional<TextBytes> readDocumentText(std::string_view bytes, InputAfterRead
         const Reader<false> secondStart = second;
         Reader<false>::Stop stop = Reader<false>::Stop::Passed;
         bool secondAccepted = false;
-        forEachInParallel(2, [&](std::size_t half) {
+        forEachInParallel(2, [&](std::size_t half, unsigned) {
             if (half == 0)
                 stop = first.readUntil(split);
             else

@@ -102,12 +102,17 @@ TextLines TextLines::withOwnSharingCount() const
     return copy;
 }
 
+const std::vector<std::size_t>* TextLines::knownLinesContaining(std::string_view needle) const noexcept
+{
+    return lines_ && !needle_.empty() && needle == needle_ ? &linesWithNeedle_ : nullptr;
+}
+
 std::vector<std::size_t> TextLines::linesContaining(std::string_view needle) const
 {
     if (!lines_)
         return {};
-    if (!needle_.empty() && needle == needle_)
-        return linesWithNeedle_;
+    if (const std::vector<std::size_t>* known = knownLinesContaining(needle))
+        return *known;
     std::vector<std::size_t> found;
     const std::string_view text(lines_->text.data(), lines_->text.size());
     const LineStarts& starts = lines_->starts;

@@ -32,6 +32,8 @@ public:
     // The numbers of the lines that contain `needle` (which holds no line end),
     // ascending. One search through the whole text instead of one per line.
     std::vector<std::size_t> linesContaining(std::string_view needle) const;
+    // The same when they were found while the lines were divided, else nothing.
+    const std::vector<std::size_t>* knownLinesContaining(std::string_view needle) const noexcept;
     // Lines first .. first + count - 1, which must exist, as an entry's lines
     // that share this text: nothing is copied until the entry is changed.
     LineList share(std::size_t first, std::size_t count) const;

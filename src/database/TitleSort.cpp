@@ -25,7 +25,7 @@ bool inTitleOrder(std::span<const CheatEntry> entries)
 {
     const TitleOrder& order = TitleOrder::instance();
     std::atomic<bool> inOrder{true};
-    forEachInParallel(batchCount(entries.size()), [&](std::size_t batch) {
+    forEachInParallel(batchCount(entries.size()), [&](std::size_t batch, unsigned) {
         // Each batch also compares its first entry with the last of the batch before.
         const std::size_t end = std::min(entries.size(), (batch + 1) * kBatch);
         for (std::size_t i = std::max<std::size_t>(1, batch * kBatch); i < end && inOrder.load(std::memory_order_relaxed); ++i) {
@@ -64,7 +64,7 @@ std::optional<std::vector<std::size_t>> titleOrderOf(std::span<const CheatEntry>
 
     // Every batch makes its keys and sorts its own entries; equal keys keep
     // their order.
-    forEachInParallel(batches, [&](std::size_t b) {
+    forEachInParallel(batches, [&](std::size_t b, unsigned) {
         const std::size_t begin = b * kBatch;
         const std::size_t end = std::min(entries.size(), begin + kBatch);
         BatchKeys& batch = keys[b];
@@ -80,7 +80,7 @@ std::optional<std::vector<std::size_t>> titleOrderOf(std::span<const CheatEntry>
     // the earlier run first among equal keys.
     std::vector<std::size_t> merged(entries.size());
     for (std::size_t run = kBatch; run < entries.size(); run *= 2) {
-        forEachInParallel((entries.size() + 2 * run - 1) / (2 * run), [&](std::size_t pair) {
+        forEachInParallel((entries.size() + 2 * run - 1) / (2 * run), [&](std::size_t pair, unsigned) {
             const auto at = [&](std::size_t offset) {
                 return std::ptrdiff_t(std::min(entries.size(), pair * 2 * run + offset));
             };
