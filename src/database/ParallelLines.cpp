@@ -362,16 +362,13 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
     const std::size_t size = text.size();
     const std::size_t pieces = pieceCount(size, pieceBytes);
     const char* const data = text.data();
-    const auto pieceAt = [&](std::size_t i) {
-        const std::size_t begin = i * pieceBytes;
-        return std::pair{begin, std::min(size, begin + pieceBytes)};
-    };
     // A line begins at the start of the text and after every '\n' but the last.
     const auto beginsLine = [&](std::size_t at) { return at == 0 || data[at - 1] == '\n'; };
 
     std::vector<PieceSize> sizes(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned) {
-        const auto [begin, end] = pieceAt(i);
+        const std::size_t begin = i * pieceBytes;
+        const std::size_t end = std::min(size, begin + pieceBytes);
         sizes[i].bytes = end - begin;
         sizes[i].lines = textscan::countBytes(data + begin, end - begin, '\n', '\n') - (data[end - 1] == '\n')
                          + beginsLine(begin);
@@ -384,7 +381,8 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
 
     std::vector<std::vector<std::size_t>> found(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned) {
-        const auto [begin, end] = pieceAt(i);
+        const std::size_t begin = i * pieceBytes;
+        const std::size_t end = std::min(size, begin + pieceBytes);
         std::size_t* const first = starts.data() + places[i].lines;
         std::size_t* next = first;
         if (beginsLine(begin))
