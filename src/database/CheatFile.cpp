@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <optional>
 
 #include "database/CodePage.h"
@@ -50,6 +52,25 @@ std::string readFileBytes(const QString& path)
     }
     bytes.resize(used);
     return bytes;
+}
+
+bool readFileAt(int fd, void* into, std::size_t length, std::uint64_t offset)
+{
+    auto* at = static_cast<char*>(into);
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, at, length, off_t(offset));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw LoadStreamError();
+        }
+        if (got == 0)
+            return false;
+        at += got;
+        length -= std::size_t(got);
+        offset += std::uint64_t(got);
+    }
+    return true;
 }
 
 namespace {

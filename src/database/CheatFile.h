@@ -1,6 +1,7 @@
 #pragma once
 // Where the collection lives, and reading a cheats file into lines.
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ TextLines linesFromContent(std::string_view bytes);
 // file. Throws FileOpenError ("Cannot open file <full path>"), also for a
 // folder in the file's place, or LoadStreamError when reading stops part way.
 std::string readFileBytes(const QString& path);
+
+// Exactly `length` bytes at `offset` of an open file, into `into`: false when
+// the file ends first. Throws LoadStreamError when reading fails.
+bool readFileAt(int fd, void* into, std::size_t length, std::uint64_t offset);
 
 } // namespace zindra

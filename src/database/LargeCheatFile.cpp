@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "database/CheatFile.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/Parallel.h"
@@ -20,25 +21,6 @@ namespace {
 // Below this the threads cost more than they save.
 constexpr std::uint64_t kLargeFile = 2 * kParallelPiece;
 
-// Reads exactly length bytes at offset; false when the file ends before.
-bool readAt(int fd, char* into, std::size_t length, std::uint64_t offset)
-{
-    while (length > 0) {
-        const ssize_t got = ::pread(fd, into, length, off_t(offset));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw LoadStreamError();
-        }
-        if (got == 0)
-            return false;
-        into += got;
-        length -= std::size_t(got);
-        offset += std::uint64_t(got);
-    }
-    return true;
-}
-
 // The whole file, its pieces read by all the threads at once: each pays for
 // the fresh memory it fills.
 std::optional<TextBytes> readWhole(int fd, std::size_t size)
@@ -50,7 +32,7 @@ std::optional<TextBytes> readWhole(int fd, std::size_t size)
     std::atomic<bool> complete{true};
     forEachInParallel((size + kParallelPiece - 1) / kParallelPiece, [&](std::size_t i, unsigned) {
         const std::size_t begin = i * kParallelPiece;
-        if (!readAt(fd, bytes.data() + begin, std::min(kParallelPiece, size - begin), begin))
+        if (!readFileAt(fd, bytes.data() + begin, std::min(kParallelPiece, size - begin), begin))
             complete = false;
     });
     if (!complete)
@@ -78,7 +60,7 @@ std::optional<TextLines> readLargeCheatFile(const QString& path)
     const std::uint64_t size = std::uint64_t(status.st_size);
 
     char head[5];
-    if (!readAt(fd, head, sizeof head, 0) || startsWithByteOrderMark(std::string_view(head, sizeof head)))
+    if (!readFileAt(fd, head, sizeof head, 0) || startsWithByteOrderMark(std::string_view(head, sizeof head)))
         return std::nullopt;
     if (!rtf::isRtf(std::string_view(head, sizeof head)))
         return readPlainLines(fd, size, kMarker);

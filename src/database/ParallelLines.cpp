@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/CodePage.h"
+#include "database/CheatFile.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/Parallel.h"
@@ -243,25 +244,6 @@ std::vector<std::size_t> joinFound(const std::vector<std::vector<std::size_t>>& 
     return joined;
 }
 
-// Reads exactly length bytes at offset; false when the file ends before.
-bool readAt(int fd, unsigned char* into, std::size_t length, std::size_t offset)
-{
-    while (length > 0) {
-        const ssize_t got = ::pread(fd, into, length, off_t(offset));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw LoadStreamError();
-        }
-        if (got == 0)
-            return false;
-        into += got;
-        length -= std::size_t(got);
-        offset += std::size_t(got);
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::string_view needle,
@@ -290,7 +272,7 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
         const std::size_t from = begin > 0 ? begin - 1 : 0;
         const std::size_t to = std::min(size, end + after);
         buffer.resize(std::max(buffer.size(), pieceBytes + 1 + after));
-        if (!readAt(fd, buffer.data(), to - from, from))
+        if (!readFileAt(fd, buffer.data(), to - from, from))
             return std::nullopt;
         Piece piece;
         piece.data = buffer.data() + (begin - from);
