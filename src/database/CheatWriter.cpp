@@ -12,6 +12,7 @@
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/RecordScan.h"
+#include "database/TextScan.h"
 #include "database/Utf8.h"
 
 namespace zindra {
@@ -90,7 +91,7 @@ void checkEntry(const CheatEntry& entry)
     const std::string_view text = entry.Lines.text();
     const std::size_t body = text.find('\n') + 1;
     if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
-        || std::size_t(std::count(text.begin(), text.end(), '\n')) != entry.Lines.size())
+        || textscan::countBytes(text.data(), text.size(), '\n', '\n') != entry.Lines.size())
         checkLines(entry);
     const std::size_t refused = cp1252::firstNotEncodable(text);
     if (refused != std::string_view::npos)
@@ -132,7 +133,6 @@ void checkEntries(const Range& entries, Get get)
 template <typename Range, typename Get>
 std::string buildWrittenForm(const Range& entries, Get get)
 {
-    checkEntries(entries, get);
     std::size_t size = kSlack;
     for (const auto& e : entries)
         size += roomFor(get(e));
@@ -141,8 +141,11 @@ std::string buildWrittenForm(const Range& entries, Get get)
     adviseLargePages(out);
     out.resize(size);
     char* end = out.data();
-    for (const auto& e : entries)
+    for (const auto& e : entries) {
+        // Checked as it is written: a refused entry leaves nothing but this string.
+        checkEntry(get(e));
         writeEntry(get(e), end);
+    }
     out.resize(std::size_t(end - out.data()));
     return out;
 }
