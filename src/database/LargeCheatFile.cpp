@@ -19,7 +19,7 @@ namespace zindra {
 namespace {
 
 // Below this the threads cost more than they save.
-constexpr std::uint64_t kLargeFile = 2 * kParallelPiece;
+constexpr std::uint64_t kLargeFile = 8 * kParallelPiece;
 
 // The whole file, its pieces read by all the threads at once: each pays for
 // the fresh memory it fills.

@@ -89,7 +89,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
     entries.reserve(records.size());
     adviseLargePages(entries);
     entries.resize(records.size());
-    constexpr std::size_t kRecordsPerTask = 4096;
+    constexpr std::size_t kRecordsPerTask = 16384;
     forEachInParallel((records.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task, unsigned) {
         const TextLines shared = lines.withOwnSharingCount();
         const std::size_t end = std::min(records.size(), (task + 1) * kRecordsPerTask);

@@ -91,7 +91,7 @@ void TestRecordScan::scan()
 void TestRecordScan::manyRecords()
 {
     std::string text = "preamble\n";
-    const int count = 20000;
+    const int count = 40000;
     for (int i = 0; i < count; ++i) {
         text += "-!-\nGame " + std::to_string(i) + "\n";
         for (int line = 0; line < i % 4; ++line)
