@@ -18,6 +18,7 @@
 #include "CollectionGenerator.h"
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
+#include "database/CollectionLock.h"
 #include "database/RecordScan.h"
 #include "database/TitleOrder.h"
 #include "database/TitleSort.h"
@@ -79,6 +80,21 @@ void BM_ReadPlain(benchmark::State& state)
     setBytes(state, file);
 }
 BENCHMARK(BM_ReadPlain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The update window's reading: the same, and what identifies the file and its
+// bytes, which its save checks.
+void BM_ReadPlainIdentified(benchmark::State& state)
+{
+    const QString file = path(std::size_t(state.range(0)), Format::Plain);
+    for (auto _ : state) {
+        FileIdentity identity;
+        TextLines lines = readCheatFile(file, &identity);
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(identity);
+    }
+    setBytes(state, file);
+}
+BENCHMARK(BM_ReadPlainIdentified)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same collection saved as RTF by a word processor.
 void BM_ReadRtf(benchmark::State& state)
@@ -212,8 +228,9 @@ void BM_WrittenForm(benchmark::State& state)
 }
 BENCHMARK(BM_WrittenForm)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A whole save: written form, a new file beside the old one, synced to disk,
-// renamed over it.
+// A whole save: written form, the lock, a new file beside the old one, synced
+// to disk, renamed over it, the old one kept as the first of three backups
+// (the oldest, of the same size, goes).
 void BM_SaveCollection(benchmark::State& state)
 {
     const std::vector<const CheatEntry*> entries = pointers(entriesOf(std::size_t(state.range(0))));
@@ -224,6 +241,26 @@ void BM_SaveCollection(benchmark::State& state)
     setBytes(state, file);
 }
 BENCHMARK(BM_SaveCollection)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The update window's save: the same, and before the rename the file in place
+// checked against the one the window read (its bytes read again).
+void BM_SaveCollectionChecked(benchmark::State& state)
+{
+    const std::vector<const CheatEntry*> entries = pointers(entriesOf(std::size_t(state.range(0))));
+    QTemporaryDir dir;
+    const QString file = databasePath(dir.path());
+    writeCheatFile(file, entries);
+    CollectionLock lock(file);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileIdentity read;
+        readFileBytes(file, &read);
+        state.ResumeTiming();
+        writeCheatFile(file, entries, lock, read);
+    }
+    setBytes(state, file);
+}
+BENCHMARK(BM_SaveCollectionChecked)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The disk's floor for a save: the same bytes, already made, written to a new
 // file with one write and synced, as `dd conv=fdatasync` would.

@@ -70,7 +70,7 @@ void BM_CopyWholeText(benchmark::State& state)
     ViewerPane viewer;
     RenderEntry(&viewer.pane, bigEntry(50), EntryStyle::viewer());
     for (auto _ : state)
-        copyWholeText(&viewer.pane);
+        copyWholeText(&viewer.pane, *viewer.pane.document());
 }
 BENCHMARK(BM_CopyWholeText)->Unit(benchmark::kMillisecond);
 

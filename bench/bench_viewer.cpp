@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <chrono>
-#include <optional>
 #include <ctime>
 #include <memory>
 
@@ -171,11 +170,10 @@ void BM_SplashCost(benchmark::State& state)
     for (auto _ : state) {
         const double start = threadCpuMs();
         double inSplash = 0;
-        std::optional<BuildProgress> progress;
+        BuildProgress progress(&splash);
         double t = threadCpuMs();
-        progress.emplace(&splash, positions * 12LL);
-        progress->drawCompletely();
-        const zindra::ScanProgress report = progress->reporter();
+        progress.started(positions * 12LL);
+        progress.scanning();
         inSplash += threadCpuMs() - t;
         showMs += inSplash;
         for (int first = 0; first < positions; first += kBatch) {
@@ -184,11 +182,11 @@ void BM_SplashCost(benchmark::State& state)
             }
             t = threadCpuMs();
             for (int i = first; i < std::min(first + kBatch, positions); ++i)
-                report(std::size_t(i) * 12);
+                progress.examined(std::size_t(i) * 12);
             inSplash += threadCpuMs() - t;
         }
         t = threadCpuMs();
-        progress.reset(); // hides the window
+        progress.finished(); // hides the window
         inSplash += threadCpuMs() - t;
         splashMs += inSplash;
         restMs += threadCpuMs() - start - inSplash;

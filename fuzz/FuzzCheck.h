@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "database/Utf8.h"
+
 #define FUZZ_CHECK(condition)                                                                  \
     do {                                                                                       \
         if (!(condition)) {                                                                    \
@@ -15,4 +17,13 @@
 inline std::string_view bytesOf(const unsigned char* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+inline bool isUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (!zindra::utf8::next(text, i))
+            return false;
+    }
+    return true;
 }

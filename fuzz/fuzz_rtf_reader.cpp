@@ -1,9 +1,11 @@
-// The RTF reader over arbitrary bytes.
+// The RTF reader over arbitrary bytes, and over the same bytes made valid
+// UTF-8 with bytes 0x80-0xFF read as UTF-8 (a file saved as Unicode text).
 //
 // Checked: the text reading and the formatted reading accept and reject the
 // same content; the text is UTF-8; it is the paragraphs' text, each ended by
 // a line end (the last one may lack it); and the paragraphs written as RTF
 // read back the same, runs of one format merged and empty runs dropped.
+#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,20 +13,10 @@
 #include "FuzzCheck.h"
 #include "database/CodePage.h"
 #include "database/RtfDocument.h"
-#include "database/Utf8.h"
 
 using namespace zindra;
 
 namespace {
-
-bool isUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        if (!utf8::next(text, i))
-            return false;
-    }
-    return true;
-}
 
 std::vector<rtf::Paragraph> normalised(const std::vector<rtf::Paragraph>& paragraphs)
 {
@@ -57,16 +49,14 @@ void dump(const char* what, const std::vector<rtf::Paragraph>& paragraphs)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The reading's checks, for one way of reading the bytes.
+void check(std::string_view bytes, rtf::RawBytes raw)
 {
-    const std::string_view bytes = bytesOf(data, size);
-    const std::optional<std::string> text = rtf::readText(bytes);
-    const std::optional<std::vector<rtf::Paragraph>> paragraphs = rtf::readFormatted(bytes);
+    const std::optional<std::string> text = rtf::readText(bytes, raw);
+    const std::optional<std::vector<rtf::Paragraph>> paragraphs = rtf::readFormatted(bytes, raw);
     FUZZ_CHECK(text.has_value() == paragraphs.has_value());
     if (!text)
-        return 0;
+        return;
     FUZZ_CHECK(isUtf8(*text));
 
     std::string joined;
@@ -85,5 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dump("written and read again", *back);
         FUZZ_CHECK(normalised(*back) == normalised(*paragraphs));
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes = bytesOf(data, size);
+    check(bytes, rtf::RawBytes::CodePage);
+    const std::string utf8 = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
+    check(utf8, rtf::RawBytes::Utf8);
     return 0;
 }

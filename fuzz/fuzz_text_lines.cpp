@@ -1,11 +1,13 @@
 // The plain-text line reader: bytes split into lines at CR LF, lone CR and
-// lone LF, then decoded from the code page.
+// lone LF, then decoded from the code page, or from Unicode after a
+// byte-order mark.
 //
 // Checked: the lines and their line ends give back the bytes exactly, no line
-// holds a line end, the empty piece after a final line end is no line, and
-// the decoded lines encode back to the same bytes. Divided in pieces on
-// several threads, from memory or from a file, the lines and the lines that
-// hold the marker are the same as divided whole.
+// holds a line end, the empty piece after a final line end is no line, the
+// decoded lines encode back to the same bytes, and Unicode text, however
+// damaged, reads as valid UTF-8. Divided in pieces on several threads, from
+// memory or from a file, the lines and the lines that hold the marker are the
+// same as divided whole.
 #include <cstdint>
 #include <string>
 #include <sys/mman.h>
@@ -76,10 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + (size > 0 ? std::uint8_t(bytes[0]) % 20 : 0);
     FUZZ_CHECK(sameLines(linesOfText(TextBytes(bytes.begin(), bytes.end()), kMarker, piece), lines));
 
+    const TextLines decoded = linesFromContent(bytes);
+    if (fileContent(std::string(bytes)).encoding == rtf::RawBytes::Utf8) {
+        for (std::size_t k = 0; k < decoded.count(); ++k)
+            FUZZ_CHECK(isUtf8(decoded.line(k)));
+        return 0;
+    }
     // Content the RTF reader takes is not plain text.
     if (rtf::readText(bytes))
         return 0;
-    const TextLines decoded = linesFromContent(bytes);
     FUZZ_CHECK(decoded.count() == lines.count());
     const std::optional<TextLines> fromFile = readInPieces(bytes, piece);
     FUZZ_CHECK(fromFile && sameLines(*fromFile, decoded));

@@ -8,6 +8,7 @@
 #include "windows/SplashForm.h"
 #include "windows/cheats.h"
 #include "platform/Application.h"
+#include "platform/Assets.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
 #include "platform/PictureBox.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
 {
     Application app(argc, argv);
     Application::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    Application::setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
+    Application::setWindowIcon(programIcon());
 
     std::unique_ptr<TCheatsForm> CheatsForm;
     std::unique_ptr<TSplash> Splash;

@@ -22,6 +22,9 @@ import glyphs  # noqa: E402
 
 ASSETS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGES = os.path.join(ASSETS, "images")
+# The desktop's icons, laid out as they are installed under share/icons.
+HICOLOR = os.path.join(ASSETS, "icons", "hicolor")
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 LIBERATION = "/usr/share/fonts/truetype/liberation2/"
@@ -451,8 +454,12 @@ def main():
 
     rows, palette, transparent = icon_32()
     write("zindra.ico", bmpfile.ico_bytes(rows, palette, transparent))
-    icon_master(1024).resize((128, 128), Image.LANCZOS).save(
-        os.path.join(IMAGES, "zindra.png"), optimize=False)
+    master = icon_master(1024)
+    for size in HICOLOR_SIZES:
+        folder = os.path.join(HICOLOR, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        master.resize((size, size), Image.LANCZOS).save(os.path.join(folder, "zindra.png"),
+                                                        optimize=False)
 
     for name, draw in glyphs.ICONS.items():
         write(name, bmpfile.bmp_bytes(glyphs.two_frames(draw()), 4, glyphs.COLOURS))

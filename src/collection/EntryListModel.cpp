@@ -5,7 +5,9 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "collection/ShownText.h"
 #include "database/TitleOrder.h"
+#include "database/Utf8.h"
 
 struct EntryListModel::Item {
     zindra::CheatEntry entry;
@@ -41,7 +43,11 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
     const Item& item = *items_[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(item.entry.Title);
+        return shownText(item.entry.Title, kShownTitleCharacters);
+    case LinesRole: {
+        const std::string_view text = item.entry.Lines.text();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
     case Qt::CheckStateRole:
         if (checkBoxes_)
             return item.checked ? Qt::Checked : Qt::Unchecked;
@@ -214,9 +220,11 @@ const zindra::CheatEntry& EntryListModel::entry(int row) const
     return items_.at(std::size_t(row))->entry;
 }
 
-zindra::CheatEntry& EntryListModel::entry(int row)
+void EntryListModel::setLines(int row, zindra::LineList lines)
 {
-    return items_.at(std::size_t(row))->entry;
+    items_.at(std::size_t(row))->entry.Lines = std::move(lines);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {LinesRole});
 }
 
 int EntryListModel::setTitle(int row, std::string title)
@@ -255,8 +263,11 @@ std::vector<const zindra::CheatEntry*> EntryListModel::entriesInOrder() const
 
 int EntryListModel::findPrefix(const QString& prefix) const
 {
+    // A title's first characters are enough: as many as the prefix has UTF-16 units.
+    const std::size_t characters = std::size_t(prefix.size());
     for (std::size_t row = 0; row < items_.size(); ++row) {
-        if (QString::fromStdString(items_[row]->entry.Title).startsWith(prefix, Qt::CaseInsensitive))
+        const std::string_view start = zindra::utf8::prefix(items_[row]->entry.Title, characters);
+        if (QString::fromUtf8(start.data(), qsizetype(start.size())).startsWith(prefix, Qt::CaseInsensitive))
             return int(row);
     }
     return -1;
@@ -304,4 +315,31 @@ void EntryListModel::checkRows(std::span<const int> rows)
     }
     if (last >= 0)
         emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+}
+
+zindra::MergeOutcome EntryListModel::merge(std::span<const std::string_view> lines, zindra::LineAppender append)
+{
+    std::vector<zindra::CheatEntry*> rows;
+    rows.reserve(items_.size());
+    for (auto& item : items_)
+        rows.push_back(&item->entry);
+    zindra::MergeOutcome outcome = zindra::mergeRecords(rows, lines, append);
+
+    setCheckBoxes(false); // the marks of an earlier merge go
+    if (!outcome.metRecord)
+        return outcome;
+    if (!outcome.extendedExisting.empty())
+        emit dataChanged(index(int(outcome.extendedExisting.front())), index(int(outcome.extendedExisting.back())),
+                         {LinesRole});
+    setCheckBoxes(true); // every box unticked, the new entries' too
+    // Ticked before the insert moves them: these are rows of the list as merged.
+    checkRows(std::vector<int>(outcome.extendedExisting.begin(), outcome.extendedExisting.end()));
+    const std::vector<int> addedRows = addEntries(std::move(outcome.added));
+    outcome.added.clear();
+    std::vector<int> extendedAdded;
+    extendedAdded.reserve(outcome.extendedAdded.size());
+    for (std::size_t i : outcome.extendedAdded)
+        extendedAdded.push_back(addedRows[i]);
+    checkRows(extendedAdded);
+    return outcome;
 }

@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "database/CheatEntry.h"
+#include "database/Merge.h"
 
+// An item's caption is its entry's title as shown (ShownText.h): a title of
+// thousands of characters is shown cut.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The role whose data changes when an entry's lines change: its whole text.
+    static constexpr int LinesRole = Qt::UserRole + 1;
+
     explicit EntryListModel(QObject* parent = nullptr);
     ~EntryListModel() override;
 
@@ -35,10 +41,17 @@ public:
     std::vector<int> addEntries(std::vector<zindra::CheatEntry> entries);
 
     const zindra::CheatEntry& entry(int row) const;
-    zindra::CheatEntry& entry(int row);
+    // The entry's text changes; its title and place stay.
+    void setLines(int row, zindra::LineList lines);
     // The caption changes: the entry's Title becomes title and the item moves
     // to its new place. Returns the new row.
     int setTitle(int row, std::string title);
+    // Merges the records of a new cheats file's lines into the entries (see
+    // zindra::mergeRecords): the extended entries change in place, the new
+    // ones take their places, and the check boxes come on ticked at exactly
+    // the entries this merge extended, or stay off when it met no record.
+    // Bulk steps only: a merge may bring tens of thousands of entries.
+    zindra::MergeOutcome merge(std::span<const std::string_view> lines, zindra::LineAppender append);
     // Entries in list order, for writing the collection.
     std::vector<const zindra::CheatEntry*> entriesInOrder() const;
     // First row (in list order) whose title begins with prefix, letter case

@@ -1,10 +1,11 @@
 #pragma once
 // Where the collection lives, and reading a cheats file into lines.
 #include <QString>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "database/FileIdentity.h"
+#include "database/RtfDocument.h"
 #include "database/TextLines.h"
 
 namespace zindra {
@@ -12,23 +13,36 @@ namespace zindra {
 // "cheats.dat" in the given directory (the executable's, passed in by main).
 QString databasePath(const QString& executableDir);
 
-// Reads a file: rich text (RTF) when the content is RTF that our reader
-// accepts, else plain text in the code page.
-// Throws FileOpenError ("Cannot open file <full path>"), also for a folder in
-// the file's place, or LoadStreamError when reading stops part way.
-TextLines readCheatFile(const QString& path);
+// Reads a file: rich text (RTF) when the content is RTF, else plain text in
+// the code page; a file that starts with a byte-order mark is Unicode text in
+// the encoding the mark names, RTF or plain (see FileContent).
+// Throws as readFileBytes does. With `identity`, also tells which file and
+// which content were read, so that a save can refuse to replace anything else.
+TextLines readCheatFile(const QString& path, FileIdentity* identity = nullptr);
 
-// The same for content already in memory. Every byte has a character in the
-// code page, so content the RTF reader rejects always reads as plain text.
+// The same for content already in memory.
 TextLines linesFromContent(std::string_view bytes);
 
-// The whole content of a file, as its bytes: the one way the program reads a
-// file. Throws FileOpenError ("Cannot open file <full path>"), also for a
-// folder in the file's place, or LoadStreamError when reading stops part way.
-std::string readFileBytes(const QString& path);
+// A file's content, ready for the RTF reader or for reading as plain text.
+struct FileContent {
+    std::string bytes;
+    // In which encoding bytes 0x80-0xFF are: the code page, or UTF-8.
+    rtf::RawBytes encoding = rtf::RawBytes::CodePage;
+};
+// Unicode text, a file that starts with a byte-order mark (UTF-8, UTF-16 or
+// UTF-32, either byte order), becomes UTF-8 without the mark; what cannot be
+// decoded becomes U+FFFD, which the code page cannot hold, so the writer
+// refuses to save it until it is replaced. Any other file stays as it is, in
+// the code page, byte for byte.
+FileContent fileContent(std::string bytes);
+// The content read as plain text, in UTF-8.
+std::string plainText(FileContent content);
 
-// Exactly `length` bytes at `offset` of an open file, into `into`: false when
-// the file ends first. Throws LoadStreamError when reading fails.
-bool readFileAt(int fd, void* into, std::size_t length, std::uint64_t offset);
+// The whole content of a file, as its bytes. Throws FileOpenError ("Cannot
+// open file <full path>"), also for anything in the file's place that is not
+// a regular file (a folder, a FIFO, a device, a socket), at once; or
+// LoadStreamError when reading stops part way (see ReadableFile). With
+// `identity`, also tells which file and which content were read.
+std::string readFileBytes(const QString& path, FileIdentity* identity = nullptr);
 
 } // namespace zindra

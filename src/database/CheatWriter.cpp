@@ -1,17 +1,15 @@
 #include "database/CheatWriter.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <functional>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/RecordScan.h"
+#include "database/SaveSequence.h"
 #include "database/TextScan.h"
 #include "database/Utf8.h"
 
@@ -20,16 +18,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// At most `chars` characters of a line, for a message that must stay short.
-std::string excerpt(std::string_view text, std::size_t chars = 60)
+// A line or a title as a message quotes it.
+std::string excerpt(std::string_view text)
 {
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < chars && end < text.size(); ++n) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            ++end;
-    }
-    return end < text.size() ? std::string(text.substr(0, end)) + "…" : std::string(text);
+    return utf8::excerpt(text, 60);
 }
 
 [[noreturn]] void refuse(const CheatEntry& entry, std::size_t lineIndex, const std::string& why)
@@ -150,6 +142,34 @@ std::string buildWrittenForm(const Range& entries, Get get)
     return out;
 }
 
+// The written form of entries that checkEntry passed, a few megabytes at a
+// time: built whole, it would be a second copy of the collection in memory.
+CollectionBytes writingPieces(std::span<const CheatEntry* const> entries)
+{
+    return [entries](const std::function<void(std::string_view)>& put) {
+        constexpr std::size_t kPiece = std::size_t(8) << 20;
+        std::string piece;
+        piece.resize(kPiece);
+        char* end = piece.data();
+        const auto putPiece = [&] {
+            put(std::string_view(piece.data(), std::size_t(end - piece.data())));
+            end = piece.data();
+        };
+        for (const CheatEntry* entry : entries) {
+            const std::size_t room = roomFor(*entry) + kSlack;
+            if (std::size_t(end - piece.data()) + room > piece.size()) {
+                putPiece();
+                if (room > piece.size()) { // an entry bigger than a piece has one of its own
+                    piece.resize(room);
+                    end = piece.data();
+                }
+            }
+            writeEntry(*entry, end);
+        }
+        putPiece();
+    };
+}
+
 } // namespace
 
 std::string writtenForm(std::span<const CheatEntry* const> entries)
@@ -166,52 +186,15 @@ void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entr
 {
     // Everything is checked before the file is touched.
     checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
+    CollectionLock lock(path);
+    replaceCollection(path, writingPieces(entries), lock, nullptr);
+}
 
-    // QSaveFile writes a new file beside the old one and renames it over the
-    // old one only on commit; until then the old collection stays as it was.
-    // It refuses a folder in the file's place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
-
-    // The written form goes out a few megabytes at a time: built whole, it
-    // would be a second copy of the collection in memory.
-    constexpr std::size_t kBlock = std::size_t(8) << 20;
-    std::string block;
-    char* end = nullptr;
-    const auto writeBlock = [&] {
-        const auto length = qint64(end - block.data());
-        if (file.write(block.data(), length) != length) {
-            file.cancelWriting();
-            throw StreamWriteError();
-        }
-        end = block.data();
-    };
-    block.resize(kBlock);
-    end = block.data();
-    for (const CheatEntry* entry : entries) {
-        const std::size_t room = roomFor(*entry) + kSlack;
-        if (std::size_t(end - block.data()) + room > block.size()) {
-            writeBlock();
-            if (room > block.size()) { // an entry bigger than a block has one of its own
-                block.resize(room);
-                end = block.data();
-            }
-        }
-        writeEntry(*entry, end);
-    }
-    writeBlock();
-    // commit() syncs too, but ignores a failure; a file whose data did not
-    // reach the disk must not replace the old one. EINVAL: cannot be synced.
-    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
-        file.cancelWriting();
-        throw StreamWriteError();
-    }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::WriteError)
-            throw StreamWriteError();
-        throw FileCreateError(QFileInfo(path).absoluteFilePath().toStdString());
-    }
+FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
+                            const FileIdentity& readAs)
+{
+    checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
+    return replaceCollection(path, writingPieces(entries), lock, &readAs);
 }
 
 } // namespace zindra

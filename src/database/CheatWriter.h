@@ -6,6 +6,8 @@
 #include <string>
 
 #include "database/CheatEntry.h"
+#include "database/CollectionLock.h"
+#include "database/FileIdentity.h"
 
 namespace zindra {
 
@@ -14,8 +16,18 @@ namespace zindra {
 std::string writtenForm(std::span<const CheatEntry* const> entries);
 std::string writtenForm(std::span<const CheatEntry> entries);
 
-// Replaces the file atomically: the old collection survives any failure.
-// Throws InvalidEntryError, FileCreateError or StreamWriteError.
+// Replaces the file atomically: the old collection survives any failure, and
+// a successful save keeps it as cheats.dat.1 (see BackupRotation). Takes the
+// collection's lock for the time of the save.
+// Throws InvalidEntryError, FileCreateError, StreamWriteError, or
+// CollectionBusyError while an update holds the lock.
 void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries);
+
+// The same for an update that holds `lock` (or could not take it: it is tried
+// again) and read the collection as `readAs`. Throws CollectionChangedError,
+// writing nothing, when the file is no longer that one. Returns the identity
+// of the file written, what the update holds from then on.
+FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
+                            const FileIdentity& readAs);
 
 } // namespace zindra

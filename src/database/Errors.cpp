@@ -33,4 +33,18 @@ __attribute__((noinline)) StreamWriteError::StreamWriteError()
 __attribute__((noinline)) InvalidEntryError::InvalidEntryError(const std::string& message)
     : Error("InvalidEntryError", message, ZINDRA_RAISED_AT) {}
 
+__attribute__((noinline)) CollectionChangedError::CollectionChangedError(const std::string& path)
+    : Error("CollectionChangedError",
+            "Impossibile salvare: la raccolta " + path + " è stata cambiata altrove (modificata, sostituita o "
+            "cancellata) da quando questa finestra di aggiornamento l'ha letta, e salvare cancellerebbe quei "
+            "cambiamenti. Non è stato scritto nulla: premere Cancel e riaprire l'aggiornamento per ripartire dalla "
+            "raccolta com'è ora.",
+            ZINDRA_RAISED_AT) {}
+
+__attribute__((noinline)) CollectionBusyError::CollectionBusyError(const std::string& path)
+    : Error("CollectionBusyError",
+            "La raccolta " + path + " è in aggiornamento altrove: un'altra finestra di aggiornamento, forse di "
+            "un'altra copia di Zindra, la tiene aperta. Chiudere quella finestra prima di aprirne un'altra.",
+            ZINDRA_RAISED_AT) {}
+
 } // namespace zindra

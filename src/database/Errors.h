@@ -55,4 +55,18 @@ public:
     explicit InvalidEntryError(const std::string& message);
 };
 
+// The collection on disk is no longer the one that was read for this update
+// (changed, replaced, touched or removed since): saving would throw away what
+// was done to it elsewhere. Nothing was written.
+class CollectionChangedError : public Error {
+public:
+    explicit CollectionChangedError(const std::string& path);
+};
+
+// Another update holds the collection (see CollectionLock).
+class CollectionBusyError : public Error {
+public:
+    explicit CollectionBusyError(const std::string& path);
+};
+
 } // namespace zindra

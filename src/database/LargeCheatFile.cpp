@@ -1,17 +1,15 @@
 #include "database/LargeCheatFile.h"
 
-#include <QFile>
+#include <QStringConverter>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
-#include "database/CheatFile.h"
-#include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/Parallel.h"
 #include "database/ParallelLines.h"
+#include "database/ReadableFile.h"
 #include "database/RecordScan.h"
 #include "database/RtfDocument.h"
 
@@ -21,62 +19,78 @@ namespace {
 // Below this the threads cost more than they save.
 constexpr std::uint64_t kLargeFile = 8 * kParallelPiece;
 
+// Pieces that are whole blocks of the digest: each thread hashes what it read.
+static_assert(kParallelPiece % ContentDigest::kBlock == 0);
+
 // The whole file, its pieces read by all the threads at once: each pays for
-// the fresh memory it fills.
-std::optional<TextBytes> readWhole(int fd, std::size_t size)
+// the fresh memory it fills. With `digest`, the digest of what was read.
+std::optional<TextBytes> readWhole(int fd, std::size_t size, ContentDigest* digest)
 {
     TextBytes bytes;
     bytes.reserve(size);
     adviseLargePages(bytes);
     bytes.resize(size);
+    const std::size_t pieces = (size + kParallelPiece - 1) / kParallelPiece;
+    std::vector<std::uint64_t> hashes(digest ? size / ContentDigest::kBlock + 1 : 0);
     std::atomic<bool> complete{true};
-    forEachInParallel((size + kParallelPiece - 1) / kParallelPiece, [&](std::size_t i, unsigned) {
+    forEachInParallel(pieces, [&](std::size_t i, unsigned) {
         const std::size_t begin = i * kParallelPiece;
-        if (!readFileAt(fd, bytes.data() + begin, std::min(kParallelPiece, size - begin), begin))
+        const std::size_t length = std::min(kParallelPiece, size - begin);
+        if (!readFileAt(fd, bytes.data() + begin, length, begin)) {
             complete = false;
+            return;
+        }
+        if (!digest)
+            return;
+        for (std::size_t at = begin; at < begin + length; at += ContentDigest::kBlock) {
+            const std::size_t block = std::min(ContentDigest::kBlock, begin + length - at);
+            hashes[at / ContentDigest::kBlock] = ContentDigest::blockHash(std::string_view(bytes.data() + at, block));
+        }
     });
-    if (!complete)
+    // A file whose size changed while it was read is read again as a whole.
+    struct stat status {};
+    if (!complete || ::fstat(fd, &status) != 0 || std::uint64_t(status.st_size) != size)
         return std::nullopt;
+    for (std::size_t at = 0; digest && at < size; at += ContentDigest::kBlock)
+        digest->addBlockHash(hashes[at / ContentDigest::kBlock], std::min(ContentDigest::kBlock, size - at));
     return bytes;
-}
-
-bool startsWithByteOrderMark(std::string_view head)
-{
-    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
 }
 
 } // namespace
 
-std::optional<TextLines> readLargeCheatFile(const QString& path)
+std::optional<TextLines> readLargeCheatFile(const ReadableFile& file, FileIdentity* identity)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = file.fd();
+    const std::uint64_t size = file.sizeWhenOpened();
+    if (size < kLargeFile)
         return std::nullopt;
-    const int fd = file.handle();
-    struct stat status{};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || std::uint64_t(status.st_size) < kLargeFile)
-        return std::nullopt;
-    const std::uint64_t size = std::uint64_t(status.st_size);
 
     char head[5];
-    if (!readFileAt(fd, head, sizeof head, 0) || startsWithByteOrderMark(std::string_view(head, sizeof head)))
-        return std::nullopt;
-    if (!rtf::isRtf(std::string_view(head, sizeof head)))
-        return readPlainLines(fd, size, kMarker);
+    if (!readFileAt(fd, head, sizeof head, 0)
+        || QStringConverter::encodingForData(QByteArrayView(head, qsizetype(sizeof head))))
+        return std::nullopt; // Unicode text: decoded whole
+    ContentDigest digest;
+    ContentDigest* const digestRead = identity ? &digest : nullptr;
 
-    std::optional<TextBytes> text;
-    {
-        const std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size));
-        if (!bytes)
-            return std::nullopt;
-        // The bytes are not read again, unless the reader rejects them: then
-        // the usual reading reads the file again.
-        text = rtf::readDocumentText(std::string_view(bytes->data(), bytes->size()), rtf::InputAfterReading::Discarded);
+    std::optional<TextLines> lines;
+    if (!rtf::isRtf(std::string_view(head, sizeof head))) {
+        lines = readPlainLines(fd, size, kMarker, kParallelPiece, digestRead);
+    } else {
+        std::optional<TextBytes> text;
+        {
+            const std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size), digestRead);
+            if (!bytes)
+                return std::nullopt;
+            // The bytes are not read again: their memory goes back as the reader passes it.
+            text = rtf::readDocumentText(std::string_view(bytes->data(), bytes->size()), rtf::RawBytes::CodePage,
+                                         rtf::InputAfterReading::Discarded);
+        }
+        if (text)
+            lines = linesOfText(std::move(*text), kMarker);
     }
-    if (!text)
-        return std::nullopt;
-    return linesOfText(std::move(*text), kMarker);
+    if (lines && identity)
+        *identity = identityOf(fd, digest);
+    return lines;
 }
 
 } // namespace zindra

@@ -1,17 +1,19 @@
 #pragma once
 // Reading a big cheats file on every core.
-#include <QString>
 #include <optional>
 
+#include "database/FileIdentity.h"
 #include "database/TextLines.h"
 
 namespace zindra {
 
-// The lines of a cheats file read as readCheatFile reads it, with the work
-// spread over the cores, and the marker lines found on the way. Nothing when
-// the file is not one for this way (small, not a regular file, beginning with
-// a byte-order mark, RTF that our reader rejects, changed while read, or not
-// to be opened): readCheatFile's own reading then takes it.
-std::optional<TextLines> readLargeCheatFile(const QString& path);
+class ReadableFile;
+
+// The lines of an open cheats file read as readCheatFile reads it, with the
+// work spread over the cores, and the marker lines found on the way; with
+// `identity`, also the identity of exactly the bytes read. Nothing when the
+// file is not one for this way (small, beginning with a byte-order mark, or
+// changed while read): readCheatFile's own reading then takes it.
+std::optional<TextLines> readLargeCheatFile(const ReadableFile& file, FileIdentity* identity = nullptr);
 
 } // namespace zindra

@@ -54,7 +54,19 @@ public:
     // Lines first .. first + count - 1 of a shared document, all of which exist.
     LineList(std::shared_ptr<const SharedLines> document, std::size_t first, std::size_t count);
     template <typename It>
-    LineList(It first, It last) { for (; first != last; ++first) push_back(*first); }
+    LineList(It first, It last)
+    {
+        // Sized once: a line of hundreds of megabytes is not copied again as the text grows.
+        if constexpr (std::forward_iterator<It>) {
+            std::size_t lines = 0;
+            std::size_t bytes = 0;
+            for (It it = first; it != last; ++it, ++lines)
+                bytes += std::string_view(*it).size() + 1;
+            reserve(lines, bytes);
+        }
+        for (; first != last; ++first)
+            push_back(*first);
+    }
 
     std::size_t size() const noexcept { return shared_ ? count_ : ends_.size(); }
     bool empty() const noexcept { return size() == 0; }
@@ -71,6 +83,9 @@ public:
 
     // Every line followed by '\n', the last one too.
     std::string_view text() const noexcept;
+    // The document whose text text() lies in, when the lines are shared:
+    // holding it keeps that text as it is. Null when the list owns its lines.
+    const std::shared_ptr<const SharedLines>& sharedDocument() const noexcept { return shared_; }
     std::vector<std::string> toVector() const;
 
     // No line holds a '\n', so the same text is the same lines.

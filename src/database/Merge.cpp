@@ -147,7 +147,7 @@ std::string foldTitle(std::string_view utf8)
 }
 
 MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
-                          std::span<const std::string_view> lines)
+                          std::span<const std::string_view> lines, LineAppender append)
 {
     MergeOutcome outcome;
     TitleIndex index(listInOrder);
@@ -196,8 +196,10 @@ MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
             ++outcome.linesAdded;
             target = &entry.Lines;
         }
+        const std::size_t before = target->size();
         for (std::size_t k = textBegin; k < textEnd; ++k)
-            outcome.linesAdded += appendLine(*target, lines[k]) ? 1 : 0;
+            append(*target, lines[k]);
+        outcome.linesAdded += target->size() - before;
 
         i = textEnd; // the record's own lines hold no marker line
     }

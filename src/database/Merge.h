@@ -72,12 +72,18 @@ struct MergeOutcome {
     std::size_t linesAdded = 0;
 };
 
+// How the merge puts each line into an entry: appendLine's rule, through the
+// update window's own step for it.
+using LineAppender = void (*)(LineList& lines, std::string_view line);
+
 // Merges the records of lines into the entries of listInOrder (the list's
-// rows, in order), appending to those entries' Lines through appendLine.
-// The entries keep their titles, so the list's order holds. Builds one index
-// by folded title, so a merge costs one pass over the list and one over lines.
+// rows, in order), putting every line into an entry through append (by
+// default appendLine). The entries keep their titles, so the list's order
+// holds. Builds one index by folded title, so a merge costs one pass over the
+// list and one over lines.
 MergeOutcome mergeRecords(std::span<CheatEntry* const> listInOrder,
-                          std::span<const std::string_view> lines);
+                          std::span<const std::string_view> lines,
+                          LineAppender append = [](LineList& to, std::string_view line) { appendLine(to, line); });
 
 // "N giochi aggiunti - M giochi modificati - K linee aggiunte"
 std::string mergeStatusText(const MergeOutcome& outcome);

@@ -4,16 +4,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "database/CodePage.h"
-#include "database/CheatFile.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/Parallel.h"
+#include "database/ReadableFile.h"
 #include "database/TextScan.h"
 
 #if defined(__SSE2__)
@@ -247,8 +248,10 @@ std::vector<std::size_t> joinFound(const std::vector<std::vector<std::size_t>>& 
 } // namespace
 
 std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::string_view needle,
-                                        std::size_t pieceBytes)
+                                        std::size_t pieceBytes, ContentDigest* digest)
 {
+    if (digest && pieceBytes % ContentDigest::kBlock != 0)
+        throw std::invalid_argument("readPlainLines: pieces that are not whole blocks of the digest");
     if (fileSize == 0)
         return TextLines();
     const std::size_t size = std::size_t(fileSize);
@@ -308,6 +311,9 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     text.resize(places.back().bytes);
     starts.resize(places.back().lines);
 
+    // The hashes of the digest's blocks, of the bytes that make the text.
+    constexpr std::size_t kBlock = ContentDigest::kBlock;
+    std::vector<std::uint64_t> hashes(digest ? (size + kBlock - 1) / kBlock : 0);
     std::vector<std::vector<std::size_t>> found(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
         std::vector<std::size_t>& startsInPiece = buffers[worker].startsInPiece;
@@ -323,6 +329,11 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
             changed = true;
             return;
         }
+        for (std::size_t at = 0; digest && at < piece->length; at += kBlock) {
+            const std::string_view block(reinterpret_cast<const char*>(piece->data) + at,
+                                         std::min(kBlock, piece->length - at));
+            hashes[(i * pieceBytes + at) / kBlock] = ContentDigest::blockHash(block);
+        }
         if (!needle.empty())
             findNeedle(piece->data, piece->length, piece->readableAfter, needle, startsInPiece, places[i].lines,
                        found[i]);
@@ -330,6 +341,8 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     struct stat status{};
     if (changed || ::fstat(fd, &status) != 0 || std::uint64_t(status.st_size) != fileSize)
         return std::nullopt;
+    for (std::size_t at = 0; digest && at < size; at += kBlock)
+        digest->addBlockHash(hashes[at / kBlock], std::min(kBlock, size - at));
     return TextLines::fromLines(std::move(text), std::move(starts), std::string(needle), joinFound(found));
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "database/FileIdentity.h"
 #include "database/SharedLines.h"
 #include "database/TextLines.h"
 
@@ -23,8 +24,10 @@ inline constexpr std::size_t kParallelPiece = std::size_t(1) << 20;
 // read from the open file descriptor by offset, in pieces of pieceBytes.
 // Nothing when the file turned out to change while it was read (the caller
 // reads it again as a whole). Throws LoadStreamError when reading fails.
+// With `digest` (then pieceBytes is a multiple of its block), adds to it the
+// bytes that the lines were made of.
 std::optional<TextLines> readPlainLines(int fd, std::uint64_t size, std::string_view needle,
-                                        std::size_t pieceBytes = kParallelPiece);
+                                        std::size_t pieceBytes = kParallelPiece, ContentDigest* digest = nullptr);
 
 // The lines of UTF-8 text, as TextLines::fromText divides them; quickest
 // when it holds no CR, like the RTF reader's text.

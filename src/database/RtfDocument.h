@@ -37,18 +37,26 @@ struct Paragraph {
 // True when the content is RTF at all (starts with "{\rtf").
 bool isRtf(std::string_view bytes) noexcept;
 
+// How the bytes 0x80-0xFF that a document holds as they are (not as \'hh)
+// are read: in the document's code page, as RTF has them, or as UTF-8, for a
+// document that an editor saved as Unicode text; there a byte that is no
+// part of a well-formed character (a control symbol or \binN may take the
+// first bytes of one) reads as U+FFFD.
+enum class RawBytes { CodePage, Utf8 };
+
 // The text only, each paragraph ended by '\n' (the last one too, unless the
-// document's text does not end with a paragraph mark). Nothing when rejected:
-// content that is not RTF, or groups nested more than 1000 deep.
-std::optional<std::string> readText(std::string_view bytes);
+// document's text does not end with a paragraph mark). Nothing when the
+// content is not RTF; any RTF is read, however deep its groups.
+std::optional<std::string> readText(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
 // The same text in a buffer that a document's lines keep as it is. With
 // Discarded, the caller will not read the bytes again: their memory is given
 // back page by page as the reader passes them (they then read as zeros).
 enum class InputAfterReading { Kept, Discarded };
-std::optional<TextBytes> readDocumentText(std::string_view bytes, InputAfterReading input = InputAfterReading::Kept);
+std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw = RawBytes::CodePage,
+                                          InputAfterReading input = InputAfterReading::Kept);
 
-// Text with its character formats. Nothing when rejected.
-std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes);
+// Text with its character formats. Nothing when the content is not RTF.
+std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
 
 // An RTF document of the paragraphs, with a font table and a colour table,
 // that word processors paste with their fonts, sizes and colours. Read back,

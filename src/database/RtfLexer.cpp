@@ -178,7 +178,7 @@ void Lexer::skipBytes(std::int64_t count) noexcept {
     pos_ += static_cast<std::uint64_t>(count) < left ? static_cast<std::size_t>(count) : left;
 }
 
-Lexer::SkipResult Lexer::skipGroup(std::size_t maxExtraDepth) noexcept {
+Lexer::SkipResult Lexer::skipGroup() noexcept {
     const auto* data = reinterpret_cast<const unsigned char*>(input_.data());
     const std::size_t size = input_.size();
     std::size_t depth = 0; // groups opened inside the one being skipped
@@ -187,7 +187,7 @@ Lexer::SkipResult Lexer::skipGroup(std::size_t maxExtraDepth) noexcept {
         if (pos_ >= size) break;
         switch (data[pos_]) {
         case '{':
-            if (++depth > maxExtraDepth) return SkipResult::TooDeep;
+            ++depth;
             ++pos_;
             break;
         case '}':

@@ -78,11 +78,11 @@ public:
     // Skips the data of \binN: N bytes, or what is left of the input.
     void skipBytes(std::int64_t count) noexcept;
 
-    enum class SkipResult { Closed, EndOfInput, TooDeep };
+    enum class SkipResult { Closed, EndOfInput };
     // Skips the rest of the current group, through its closing brace,
     // without interpreting it (\binN data is honoured so that braces in it do
-    // not count). Groups nested inside may go maxExtraDepth levels deeper.
-    SkipResult skipGroup(std::size_t maxExtraDepth) noexcept;
+    // not count), however deep the groups nested inside it.
+    SkipResult skipGroup() noexcept;
 
 private:
     std::string_view input_;

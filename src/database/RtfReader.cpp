@@ -2,10 +2,9 @@
 // states, so no input can make it recurse, and every token costs constant
 // work plus the text it carries: the time is linear in the input.
 //
-// What it rejects (the caller then reads the content as plain text):
-//   - content that does not start with "{\rtf";
-//   - groups nested deeper than kMaxDepth, anywhere in the document.
-// Everything else is read: a truncated document gives the text up to where it
+// It rejects only content that does not start with "{\rtf" (the caller then
+// reads it as plain text). Everything else is read, groups nested as deep as
+// memory holds: a truncated document gives the text up to where it
 // stops, text after the document's closing brace is ignored, unknown control
 // words are ignored, numbers are clamped and \binN skips at most what is left.
 //
@@ -24,6 +23,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,15 +33,13 @@
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
+#include "database/Utf8.h"
 
 namespace zindra::rtf {
 namespace {
 
 using namespace detail;
 
-// Word processors nest a few dozen groups at most; far deeper is an attack or
-// a broken file.
-constexpr std::size_t kMaxDepth = 1000;
 // Face names are short (Windows allows 31 characters); a longer one is cut so
 // that copying it into every run stays cheap.
 constexpr std::size_t kMaxFaceBytes = 256;
@@ -103,20 +101,19 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 template <bool Formatted>
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : lexer_(bytes) {}
+    Reader(std::string_view bytes, RawBytes raw) : lexer_(bytes), rawUtf8_(raw == RawBytes::Utf8) {}
 
-    // False when the content is rejected.
-    bool read();
+    void read();
 
     // Where reading up to a given place ended.
-    enum class Stop { Reached, Passed, Finished, Rejected };
+    enum class Stop { Reached, Passed, Finished };
     // Reads on until the place `stop`, between two tokens, or past it if a
     // token goes over it; read() then goes on from there. At Finished the
-    // document is complete, at Rejected it is rejected.
+    // document is complete.
     Stop readUntil(std::size_t stop);
     // Reads on through the first paragraph's end in the document's body:
     // the state there is the one the body most likely has between any two
-    // of its paragraphs. False when the document ends or is rejected first.
+    // of its paragraphs. False when the document ends first.
     bool readThroughFirstParagraph();
     // Whether reading on from here would give what `other` gives reading on
     // from where it is: the same groups, formats, tables and nothing pending.
@@ -131,11 +128,22 @@ public:
     std::vector<Paragraph> paragraphs; // Formatted
 
 private:
-    enum class Flow { Continue, Finished, Rejected };
+    enum class Flow { Continue, Finished };
+
+    // The states of the enclosing groups to go back to, innermost last.
+    // Groups opened one inside another with no change between them share one
+    // entry, so a run of opening braces costs no memory per brace.
+    struct SavedState {
+        GroupState state;
+        std::uint32_t repeats;
+        bool operator==(const SavedState&) const = default;
+    };
 
     Lexer lexer_;
+    const bool rawUtf8_;
     GroupState state_;
-    std::vector<GroupState> stack_;
+    std::vector<SavedState> stack_;
+    std::size_t depth_ = 0; // groups open, the document's own included
     ByteDecoder decoder_;
     const std::array<ByteText, 256>& cp1252Text_ = cp1252Text();
     std::string scratch_;
@@ -170,6 +178,7 @@ private:
 
     bool inPlainBody();
     Flow readPlainBody();
+
     Flow handle(Token token);
     Flow handleWord(const Token& token);
     Flow openGroup();
@@ -193,19 +202,16 @@ private:
 };
 
 template <bool Formatted>
-bool Reader<Formatted>::read() {
+void Reader<Formatted>::read() {
     stopAt_ = std::string_view::npos;
     for (;;) {
         Flow flow;
         if constexpr (Formatted) flow = handle(lexer_.next());
         else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
-        switch (flow) {
-        case Flow::Continue: break;
-        case Flow::Finished: finish(); return true;
-        case Flow::Rejected: return false;
-        }
+        if (flow == Flow::Finished) break;
         discardPassedInput();
     }
+    finish();
 }
 
 template <bool Formatted>
@@ -219,10 +225,9 @@ typename Reader<Formatted>::Stop Reader<Formatted>::readUntil(std::size_t stop) 
         Flow flow;
         if constexpr (Formatted) flow = handle(lexer_.next());
         else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
-        switch (flow) {
-        case Flow::Continue: break;
-        case Flow::Finished: finish(); return Stop::Finished;
-        case Flow::Rejected: return Stop::Rejected;
+        if (flow == Flow::Finished) {
+            finish();
+            return Stop::Finished;
         }
         discardPassedInput();
     }
@@ -249,7 +254,8 @@ bool Reader<Formatted>::readThroughFirstParagraph() {
 
 template <bool Formatted>
 bool Reader<Formatted>::sameStateAs(const Reader& other) const {
-    return state_ == other.state_ && stack_ == other.stack_ && documentCodePage_ == other.documentCodePage_
+    return state_ == other.state_ && stack_ == other.stack_ && depth_ == other.depth_
+           && rawUtf8_ == other.rawUtf8_ && documentCodePage_ == other.documentCodePage_
            && defaultFont_ == other.defaultFont_ && fonts_ == other.fonts_ && colors_ == other.colors_
            && !definingFont_ && !other.definingFont_ && colorBeingRead_ == other.colorBeingRead_
            && colorHasValue_ == other.colorHasValue_ && pendingBytes_.empty() && other.pendingBytes_.empty()
@@ -270,8 +276,17 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
     if (fallbackLeft_ > 0 && skipAsFallback(token)) return Flow::Continue;
     if (token.kind == TokenKind::HexByte || token.kind == TokenKind::HighBytes) {
         flushHighSurrogate();
-        if (token.kind == TokenKind::HexByte) pendingBytes_.push_back(static_cast<char>(token.byte));
-        else pendingBytes_.append(token.text);
+        if (token.kind == TokenKind::HexByte) {
+            pendingBytes_.push_back(static_cast<char>(token.byte));
+        } else if (rawUtf8_) {
+            flushBytes();
+            // A control symbol or \binN may have taken a character's first bytes.
+            scratch_.clear();
+            utf8::appendWellFormed(scratch_, token.text);
+            emitText(scratch_);
+        } else {
+            pendingBytes_.append(token.text);
+        }
         return Flow::Continue;
     }
     flushBytes();
@@ -305,8 +320,8 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
 // 1252 with nothing pending: where readPlainBody may take over.
 template <bool Formatted>
 bool Reader<Formatted>::inPlainBody() {
-    return state_.destination == Destination::Text && fallbackLeft_ == 0 && !pendingHigh_ && pendingBytes_.empty()
-           && pendingTabs_ == 0 && codePage() == 1252;
+    return !rawUtf8_ && state_.destination == Destination::Text && fallbackLeft_ == 0 && !pendingHigh_
+           && pendingBytes_.empty() && pendingTabs_ == 0 && codePage() == 1252;
 }
 
 // Most of a document is its body: runs of text, accented letters as \'hh or
@@ -423,8 +438,14 @@ bool Reader<Formatted>::skipAsFallback(Token& token) {
     switch (token.kind) {
     case TokenKind::Text:
     case TokenKind::HighBytes: {
-        const auto n = std::min<std::size_t>(token.text.size(), static_cast<std::size_t>(fallbackLeft_));
-        fallbackLeft_ -= static_cast<int>(n);
+        // A byte is a character, but for raw UTF-8, where one is several bytes.
+        const bool multiByte = rawUtf8_ && token.kind == TokenKind::HighBytes;
+        std::size_t n = 0;
+        while (n < token.text.size() && fallbackLeft_ > 0) {
+            ++n;
+            while (multiByte && n < token.text.size() && (static_cast<unsigned char>(token.text[n]) & 0xC0) == 0x80) ++n;
+            --fallbackLeft_;
+        }
         token.text.remove_prefix(n);
         return token.text.empty();
     }
@@ -447,28 +468,33 @@ bool Reader<Formatted>::skipAsFallback(Token& token) {
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::openGroup() {
-    if (stack_.size() >= kMaxDepth) return Flow::Rejected;
-    stack_.push_back(state_);
+    if (!stack_.empty() && stack_.back().state == state_
+        && stack_.back().repeats < std::numeric_limits<std::uint32_t>::max())
+        ++stack_.back().repeats;
+    else
+        stack_.push_back({state_, 1});
+    ++depth_;
     return Flow::Continue;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::closeGroup() {
-    if (stack_.empty()) return Flow::Finished;
-    state_ = stack_.back();
-    stack_.pop_back();
+    if (depth_ == 0) return Flow::Finished;
+    SavedState& saved = stack_.back();
+    state_ = saved.state;
+    if (--saved.repeats == 0) stack_.pop_back();
+    --depth_;
     if (state_.destination != Destination::FontTable) definingFont_ = nullptr;
     // The closing brace of the document's own group ends the document.
-    return stack_.empty() ? Flow::Finished : Flow::Continue;
+    return depth_ == 0 ? Flow::Finished : Flow::Continue;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::skipRestOfGroup() {
-    if (stack_.empty()) return Flow::Continue;
-    switch (lexer_.skipGroup(kMaxDepth - stack_.size())) {
+    if (depth_ == 0) return Flow::Continue;
+    switch (lexer_.skipGroup()) {
     case Lexer::SkipResult::Closed: return closeGroup();
     case Lexer::SkipResult::EndOfInput: return Flow::Finished;
-    case Lexer::SkipResult::TooDeep: return Flow::Rejected;
     }
     return Flow::Continue;
 }
@@ -769,9 +795,9 @@ std::size_t splitPlace(std::string_view bytes) {
 
 } // namespace
 
-std::optional<TextBytes> readDocumentText(std::string_view bytes, InputAfterReading input) {
+std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw, InputAfterReading input) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<false> first(bytes);
+    Reader<false> first(bytes, raw);
     if (input == InputAfterReading::Discarded) first.discardInputAsRead();
     // The text is rarely longer than its RTF source; growing it step by step
     // would copy it over and over.
@@ -786,45 +812,42 @@ std::optional<TextBytes> readDocumentText(std::string_view bytes, InputAfterRead
     // alone. Which way it goes changes only the time.
     const std::size_t split = bytes.size() >= kSplitFrom && parallelThreads() > 1 ? splitPlace(bytes)
                                                                                     : std::string_view::npos;
-    Reader<false> second(bytes);
+    Reader<false> second(bytes, raw);
     if (split != std::string_view::npos && second.readThroughFirstParagraph() && second.position() < split) {
         second.continueAt(split);
         second.text.reserve(bytes.size() - split);
         adviseLargePages(second.text);
         const Reader<false> secondStart = second;
         Reader<false>::Stop stop = Reader<false>::Stop::Passed;
-        bool secondAccepted = false;
         forEachInParallel(2, [&](std::size_t half, unsigned) {
             if (half == 0)
                 stop = first.readUntil(split);
             else
-                secondAccepted = second.read();
+                second.read();
         });
         switch (stop) {
-        case Reader<false>::Stop::Rejected: return std::nullopt;
         case Reader<false>::Stop::Finished: return std::move(first.text);
         case Reader<false>::Stop::Reached:
             if (!first.sameStateAs(secondStart)) break;
-            if (!secondAccepted) return std::nullopt;
             first.text.insert(first.text.end(), second.text.begin(), second.text.end());
             return std::move(first.text);
         case Reader<false>::Stop::Passed: break;
         }
     }
-    if (!first.read()) return std::nullopt;
+    first.read();
     return std::move(first.text);
 }
 
-std::optional<std::string> readText(std::string_view bytes) {
-    std::optional<TextBytes> text = readDocumentText(bytes);
+std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {
+    std::optional<TextBytes> text = readDocumentText(bytes, raw);
     if (!text) return std::nullopt;
     return std::string(text->begin(), text->end());
 }
 
-std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes) {
+std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<true> reader(bytes);
-    if (!reader.read()) return std::nullopt;
+    Reader<true> reader(bytes, raw);
+    reader.read();
     return std::move(reader.paragraphs);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/LargePages.h"
+#include "database/SubstringSearch.h"
 #include "database/TextScan.h"
 
 namespace zindra {
@@ -117,14 +118,14 @@ std::vector<std::size_t> TextLines::linesContaining(std::string_view needle) con
     const std::string_view text(lines_->text.data(), lines_->text.size());
     const LineStarts& starts = lines_->starts;
     std::size_t line = 0;
-    textscan::forEachMatch(text, text.size(), needle, [&](std::size_t offset) {
-        if (!found.empty() && offset < (line + 1 < starts.size() ? starts[line + 1] : text.size()))
-            return; // the line is already listed
+    forEachMatch(text, needle, [&](std::size_t offset) {
         // The line holding the match: the last one starting at or before it.
         line = std::size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(line), starts.end(), offset)
                            - starts.begin())
                - 1;
         found.push_back(line);
+        // Once listed, the rest of the line need not be searched.
+        return line + 1 < starts.size() ? starts[line + 1] : text.size();
     });
     return found;
 }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "database/Utf8.h"
+
 namespace zindra {
 namespace {
 
@@ -77,7 +79,7 @@ std::string TitleOrder::sortKey(std::string_view utf8Title) const
 {
     thread_local std::vector<UChar> text;
     thread_local std::vector<uint8_t> key(256);
-    toUtf16(utf8Title, text);
+    toUtf16(utf8::prefix(utf8Title, kOrderedCharacters), text);
     for (;;) {
         const int32_t needed
             = ucol_getSortKey(impl_->collator, text.data(), int32_t(text.size()), key.data(), int32_t(key.size()));
@@ -91,6 +93,11 @@ std::string TitleOrder::sortKey(std::string_view utf8Title) const
 
 int TitleOrder::compare(std::string_view a, std::string_view b) const
 {
+    // A character is at least one byte: most titles need no counting.
+    if (a.size() > kOrderedCharacters)
+        a = utf8::prefix(a, kOrderedCharacters);
+    if (b.size() > kOrderedCharacters)
+        b = utf8::prefix(b, kOrderedCharacters);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result
         = ucol_strcollUTF8(impl_->collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), &status);

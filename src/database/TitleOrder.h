@@ -2,6 +2,10 @@
 // The order of game titles: alphabetical by letters (accents after the plain
 // letter), letter case deciding only between otherwise equal titles, lower
 // case first. Linguistic in every locale: under C/POSIX the root collation.
+// A title orders by its first kOrderedCharacters characters: what a list
+// shows of a title, and a bound on the memory and time a key of a title of
+// hundreds of megabytes would take.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +14,8 @@ namespace zindra {
 
 class TitleOrder {
 public:
+    static constexpr std::size_t kOrderedCharacters = 4096;
+
     // Collation of the process locale (LC_ALL, LC_COLLATE, LANG), root for C/POSIX.
     TitleOrder();
     explicit TitleOrder(const std::string& icuLocale);

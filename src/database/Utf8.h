@@ -15,4 +15,19 @@ std::optional<char32_t> next(std::string_view text, std::size_t& i) noexcept;
 // Appends the UTF-8 form of c, a Unicode scalar value.
 void append(std::string& out, char32_t c);
 
+// Appends text, each byte of it that is no part of a well-formed character
+// replaced by U+FFFD.
+void appendWellFormed(std::string& out, std::string_view text);
+
+// The first `characters` characters of text, or all of it when it has no
+// more. Never ends inside a character's bytes, even in ill-formed text.
+std::string_view prefix(std::string_view text, std::size_t characters) noexcept;
+
+// The mark after a text that is shown cut.
+inline constexpr std::string_view kCutMark = "…";
+
+// The first `characters` characters of text followed by the mark when there
+// are more, else the whole text: for a place that must stay short.
+std::string excerpt(std::string_view text, std::size_t characters);
+
 } // namespace zindra::utf8

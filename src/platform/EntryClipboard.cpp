@@ -20,10 +20,10 @@ std::unique_ptr<QMimeData> documentMimeData(const QTextDocument& document)
     return data;
 }
 
-void copyWholeText(QTextEdit* pane)
+void copyWholeText(QTextEdit* pane, const QTextDocument& whole)
 {
     WindowFreeze freeze(pane->window());
-    QGuiApplication::clipboard()->setMimeData(documentMimeData(*pane->document()).release());
+    QGuiApplication::clipboard()->setMimeData(documentMimeData(whole).release());
     QTextCursor cursor = pane->textCursor();
     cursor.setPosition(0);
     pane->setTextCursor(cursor);

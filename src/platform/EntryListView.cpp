@@ -8,7 +8,10 @@
 
 #include "collection/EntryListModel.h"
 
-EntryListView::EntryListView(QWidget* parent) : QTreeView(parent), entries_(new EntryListModel(this))
+EntryListView::EntryListView(QWidget* parent) : EntryListView(nullptr, parent) {}
+
+EntryListView::EntryListView(EntryListModel* entries, QWidget* parent)
+    : QTreeView(parent), entries_(entries ? entries : new EntryListModel(this))
 {
     setModel(entries_);
     setHeaderHidden(true);

@@ -18,7 +18,10 @@ inline constexpr int kHoverRectanglePx = 4;
 class EntryListView : public QTreeView {
     Q_OBJECT
 public:
+    // A list over its own, empty model.
     explicit EntryListView(QWidget* parent = nullptr);
+    // A list that shows entries, a model that outlives it.
+    EntryListView(EntryListModel* entries, QWidget* parent);
 
     EntryListModel* entries() const { return entries_; }
 
@@ -28,6 +31,8 @@ public:
 
     int columnWidth() const { return QTreeView::columnWidth(0); }
     void setColumnWidth(int width) { QTreeView::setColumnWidth(0, width); }
+    // The column takes the list's width less 4 pixels.
+    void fitColumnToWidth() { setColumnWidth(width() - 4); }
 
     // Hover selection is on unless switched off (the update window's list has none).
     void setHoverSelection(bool on);

@@ -4,11 +4,15 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
 #include <optional>
 
+#include "collection/ShownText.h"
 #include "database/CheatFile.h"
-#include "database/CodePage.h"
 #include "database/Merge.h"
+#include "database/TextLines.h"
+#include "database/Utf8.h"
+#include "platform/LongLines.h"
 
 namespace {
 
@@ -44,8 +48,14 @@ zindra::rtf::CharFormat rtfFormat(const QTextCharFormat& format, const QFont& de
     return out;
 }
 
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 // Every paragraph followed by a break, as a plain file's lines are by their
-// line ends, so the pane ends with an empty line in both cases.
+// line ends, so the pane ends with an empty line in both cases. A paragraph
+// too long to lay out goes in cut, the mark in its last format.
 void fillFormatted(QTextDocument& document, const std::vector<zindra::rtf::Paragraph>& paragraphs)
 {
     const bool undo = document.isUndoRedoEnabled();
@@ -53,49 +63,112 @@ void fillFormatted(QTextDocument& document, const std::vector<zindra::rtf::Parag
     document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    auto wholeLines = std::make_shared<zindra::LineList>();
+    std::vector<CutLine> cutLines;
     for (const zindra::rtf::Paragraph& paragraph : paragraphs) {
+        std::size_t shownBytes = 0;
         for (const zindra::rtf::Run& run : paragraph.runs)
-            cursor.insertText(QString::fromStdString(run.text), charFormat(run.format));
+            shownBytes += run.text.size();
+        bool cut = false;
+        if (shownBytes > kShownLineCharacters) { // fewer bytes are fewer characters
+            std::string whole;
+            whole.reserve(shownBytes);
+            for (const zindra::rtf::Run& run : paragraph.runs)
+                whole += run.text;
+            shownBytes = zindra::utf8::prefix(whole, kShownLineCharacters).size();
+            cut = shownBytes < whole.size();
+            if (cut) {
+                cutLines.push_back({cursor.position(), wholeLines->size()});
+                wholeLines->push_back(whole);
+            }
+        }
+        QTextCharFormat format;
+        for (const zindra::rtf::Run& run : paragraph.runs) {
+            // Runs hold whole characters, and the cut falls between two.
+            const std::string_view shown = std::string_view(run.text).substr(0, shownBytes);
+            shownBytes -= shown.size();
+            format = charFormat(run.format);
+            cursor.insertText(fromUtf8(shown), format);
+        }
+        if (cut)
+            cursor.insertText(fromUtf8(zindra::utf8::kCutMark), format);
         cursor.insertBlock();
     }
     cursor.endEditBlock();
+    keepWholeLines(document, cutLines, wholeLines);
     document.setUndoRedoEnabled(undo);
+}
+
+// The document's paragraphs joined by line ends; with whole, each line shown
+// cut whole.
+std::string paragraphsText(const QTextDocument& document, bool whole)
+{
+    std::string utf8;
+    // Room for it all at once (a UTF-16 unit is at most three bytes of UTF-8):
+    // a whole line may be hundreds of megabytes.
+    std::size_t bytes = 3 * std::size_t(document.characterCount());
+    for (QTextBlock block = document.begin(); whole && block.isValid(); block = block.next())
+        bytes += wholeLineOf(block).value_or(std::string_view()).size();
+    utf8.reserve(bytes);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            utf8 += '\n';
+        if (const std::optional<std::string_view> line = whole ? wholeLineOf(block) : std::nullopt)
+            utf8 += *line;
+        else
+            utf8 += block.text().toStdString();
+    }
+    return utf8;
+}
+
+zindra::LineList linesOf(const std::string& text)
+{
+    const std::vector<std::string_view> lines = zindra::paneLines(text);
+    if (lines.empty())
+        return zindra::LineList{""};
+    return zindra::LineList(lines.begin(), lines.end());
 }
 
 } // namespace
 
 zindra::LineList paneParagraphs(const QTextDocument& document)
 {
-    QString text;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
-            text += QLatin1Char('\n');
-        text += block.text();
-    }
-    const std::string utf8 = text.toStdString();
-    const std::vector<std::string_view> lines = zindra::paneLines(utf8);
-    if (lines.empty())
-        return zindra::LineList{""};
-    return zindra::LineList(lines.begin(), lines.end());
+    return linesOf(paragraphsText(document, false));
+}
+
+zindra::LineList paneEntryLines(const QTextDocument& document)
+{
+    return linesOf(paragraphsText(document, true));
 }
 
 std::string paneRawText(const QTextDocument& document)
 {
+    if (holdsCutLines(document))
+        return paragraphsText(document, true);
     return document.toRawText().toStdString();
 }
 
 void loadNewCheatsFile(const QString& path, QTextDocument& document)
 {
-    const std::string bytes = zindra::readFileBytes(path);
-    if (zindra::rtf::isRtf(bytes)) {
-        if (std::optional<std::vector<zindra::rtf::Paragraph>> paragraphs = zindra::rtf::readFormatted(bytes)) {
-            fillFormatted(document, *paragraphs);
-            return;
-        }
+    zindra::FileContent content = zindra::fileContent(zindra::readFileBytes(path));
+    if (std::optional<std::vector<zindra::rtf::Paragraph>> paragraphs =
+            zindra::rtf::readFormatted(content.bytes, content.encoding)) {
+        fillFormatted(document, *paragraphs);
+        return;
     }
-    // The document's own plain-text load: its default format, no undo step,
-    // and CR LF, lone CR and LF each end a paragraph.
-    document.setPlainText(QString::fromStdString(zindra::cp1252::decode(bytes)));
+    // The document's own plain-text load: its default format and no undo
+    // step. CR LF, lone CR and LF each end a paragraph, as in the lines.
+    std::string text = zindra::plainText(std::move(content));
+    const bool endsWithLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    const zindra::TextLines lines = zindra::TextLines::fromText(std::move(text));
+    auto wholeLines = std::make_shared<const zindra::LineList>(lines.count() > 0 ? lines.share(0, lines.count())
+                                                                                  : zindra::LineList());
+    std::vector<CutLine> cutLines;
+    QString shown = shownLines(*wholeLines, cutLines);
+    if (!endsWithLineEnd)
+        shown.chop(1);
+    document.setPlainText(shown);
+    keepWholeLines(document, cutLines, wholeLines);
 }
 
 std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document)

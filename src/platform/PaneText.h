@@ -16,13 +16,21 @@ class QTextDocument;
 // entry always keeps its title line.
 zindra::LineList paneParagraphs(const QTextDocument& document);
 
+// The same with every line that the pane shows cut whole (LongLines.h), for a
+// commit of the entry a pane shows. Throws InvalidEntryError when a line
+// shown cut was changed.
+zindra::LineList paneEntryLines(const QTextDocument& document);
+
 // The pane's paragraphs as the merge reads them: the raw text keeps
-// non-breaking spaces, which the plain text would turn into spaces.
+// non-breaking spaces, which the plain text would turn into spaces, and a
+// line shown cut is whole. Throws InvalidEntryError when one was changed.
 std::string paneRawText(const QTextDocument& document);
 
 // Puts a new cheats file into a pane's document, replacing what it held: rich
 // text with its faces, sizes, styles and colours, or, for any content that is
-// not rich text, plain text in the code page. Throws FileOpenError ("Cannot
+// not rich text, plain text in the code page; Unicode text when the file
+// starts with a byte-order mark, as a collection is read. A line too long to
+// lay out is shown cut, and kept whole for the merge (LongLines.h). Throws FileOpenError ("Cannot
 // open file <full path>", also for a name that does not exist) or
 // LoadStreamError, and then leaves the document as it was.
 void loadNewCheatsFile(const QString& path, QTextDocument& document);

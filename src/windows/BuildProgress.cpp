@@ -5,7 +5,7 @@
 
 #include "windows/SplashForm.h"
 
-BuildProgress::BuildProgress(TSplash* splash, long long lastLine) : splash_(splash)
+void BuildProgress::started(long long lastLine)
 {
     if (!splash_)
         return;
@@ -13,21 +13,20 @@ BuildProgress::BuildProgress(TSplash* splash, long long lastLine) : splash_(spla
     splash_->setProgressMaximum(int(std::min<long long>(lastLine, INT_MAX)));
 }
 
-BuildProgress::~BuildProgress()
-{
-    if (splash_)
-        splash_->hide();
-}
-
-void BuildProgress::drawCompletely()
+void BuildProgress::scanning()
 {
     if (splash_)
         splash_->repaintNow();
 }
 
-zindra::ScanProgress BuildProgress::reporter()
+void BuildProgress::examined(std::size_t line)
 {
-    if (!splash_)
-        return {};
-    return [splash = splash_](std::size_t line) { splash->setProgressPosition(int(std::min<std::size_t>(line, INT_MAX))); };
+    if (splash_)
+        splash_->setProgressPosition(int(std::min<std::size_t>(line, INT_MAX)));
+}
+
+void BuildProgress::finished()
+{
+    if (splash_)
+        splash_->hide();
 }

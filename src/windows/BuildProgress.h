@@ -1,22 +1,21 @@
 #pragma once
-// The splash window for the length of one build of a list: shown in front
-// with its range set, hidden at the end, also when the build fails.
-#include "database/RecordScan.h"
+// The splash window as the progress display of a build: shown in front with
+// its range set once the file is read, drawn whole before the scan, its bar
+// moved to each line the scan examines, hidden at the end, also when the
+// build fails.
+#include "collection/Collection.h"
 
 class TSplash;
 
-class BuildProgress {
+class BuildProgress final : public BuildObserver {
 public:
     // No splash window: the build shows no progress.
-    BuildProgress(TSplash* splash, long long lastLine);
-    ~BuildProgress();
-    BuildProgress(const BuildProgress&) = delete;
-    BuildProgress& operator=(const BuildProgress&) = delete;
+    explicit BuildProgress(TSplash* splash) : splash_(splash) {}
 
-    // Draws the whole splash window now, before the scan holds the thread.
-    void drawCompletely();
-    // Moves the bar to each line the scan examines.
-    zindra::ScanProgress reporter();
+    void started(long long lastLine) override;
+    void scanning() override;
+    void examined(std::size_t line) override;
+    void finished() override;
 
 private:
     TSplash* splash_;

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "platform/LongLines.h"
 #include "platform/WindowFreeze.h"
 
 namespace {
@@ -54,7 +55,8 @@ EntryStyle EntryStyle::updateWindow()
 void RenderEntry(QTextEdit* pane, const zindra::LineList& lines, const EntryStyle& style)
 {
     WindowFreeze freeze(pane->window());
-    const std::string_view text = lines.text();
+    std::vector<CutLine> cutLines;
+    const QString text = shownLines(lines, cutLines);
 
     // The whole text goes in with the body style in one step, which lets the
     // pane lay a long entry out lazily, page by page; formatting it after the
@@ -62,7 +64,9 @@ void RenderEntry(QTextEdit* pane, const zindra::LineList& lines, const EntryStyl
     // selection for the insertion format to apply to.
     pane->clear();
     pane->setCurrentCharFormat(bodyFormat(style.body));
-    pane->setPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    pane->setPlainText(text);
+    if (!cutLines.empty())
+        keepWholeLines(*pane->document(), cutLines, std::make_shared<const zindra::LineList>(lines));
 
     // The title paragraph is styled whole, also where the pane wraps it.
     QTextCursor cursor(pane->document());

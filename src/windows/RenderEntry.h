@@ -37,4 +37,6 @@ struct EntryStyle {
 // Nothing is left selected; the caret stands at the end of the title line,
 // scrolled into view. The pane's window is frozen meanwhile, so only the
 // final state is painted. The pane's read-only setting is left as it was.
+// A line too long to lay out is shown cut, its paragraph keeping the whole
+// line (LongLines.h).
 void RenderEntry(QTextEdit* pane, const zindra::LineList& lines, const EntryStyle& style);

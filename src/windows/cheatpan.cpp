@@ -1,37 +1,29 @@
 #include "windows/cheatpan.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
 #include <numeric>
-#include <optional>
 
-#include "windows/BuildProgress.h"
-#include "windows/RenderEntry.h"
-#include "database/CheatFile.h"
-#include "database/CheatWriter.h"
-#include "database/CodePage.h"
-#include "database/Errors.h"
-#include "database/Merge.h"
-#include "database/RecordScan.h"
-#include "database/RtfDocument.h"
+#include "collection/Collection.h"
 #include "collection/EntryListModel.h"
+#include "database/Merge.h"
+#include "platform/Assets.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
 #include "platform/FlatSpeedButton.h"
+#include "platform/FrameLayout.h"
 #include "platform/PaneText.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
+#include "windows/BuildProgress.h"
+#include "windows/RenderEntry.h"
 
 namespace {
 
@@ -42,55 +34,17 @@ constexpr int kButtonHeight = 23;
 constexpr int kButtonTop = 2;
 constexpr int kSplitterWidth = 3;
 constexpr int kUpperPaneHeight = 257;
+constexpr int kDesignedListWidth = 161;
 // The column's stored width, kept when the build at creation fails.
 constexpr int kStoredColumnWidth = 200;
-
-QImage asset(const char* name)
-{
-    return QImage(QStringLiteral(":/assets/images/") + QLatin1String(name));
-}
 
 FlatSpeedButton* toolButton(QWidget* parent, const QString& caption, const char* glyph)
 {
     auto* button = new FlatSpeedButton(parent);
     button->resize(kButtonWidth, kButtonHeight);
     button->setText(caption);
-    button->setGlyph(asset(glyph), 2);
+    button->setGlyph(assetImage(glyph), 2);
     return button;
-}
-
-std::string fullPath(const QString& path)
-{
-    return QFileInfo(path).absoluteFilePath().toStdString();
-}
-
-// The list's entries in its order, for the merge to extend in place.
-std::vector<zindra::CheatEntry*> entriesOf(EntryListModel& list)
-{
-    std::vector<zindra::CheatEntry*> entries;
-    entries.reserve(std::size_t(list.rowCount()));
-    for (int row = 0; row < list.rowCount(); ++row)
-        entries.push_back(&list.entry(row));
-    return entries;
-}
-
-// Puts a merge into the list: its new entries in their places, and check
-// boxes ticked at exactly the entries it extended, or off when it met no
-// record. Bulk steps only: a merge may bring tens of thousands of entries.
-void applyMerge(EntryListModel& list, zindra::MergeOutcome& outcome)
-{
-    list.setCheckBoxes(false); // the marks of an earlier merge go
-    if (!outcome.metRecord)
-        return;
-    list.setCheckBoxes(true); // every box unticked, the new entries' too
-    // Ticked before the insert moves them: these are rows of the list as merged.
-    list.checkRows(std::vector<int>(outcome.extendedExisting.begin(), outcome.extendedExisting.end()));
-    const std::vector<int> addedRows = list.addEntries(std::move(outcome.added));
-    std::vector<int> extendedAdded;
-    extendedAdded.reserve(outcome.extendedAdded.size());
-    for (std::size_t i : outcome.extendedAdded)
-        extendedAdded.push_back(addedRows[i]);
-    list.checkRows(extendedAdded);
 }
 
 } // namespace
@@ -107,26 +61,17 @@ bool isCommitKey(int key, Qt::KeyboardModifiers modifiers)
     return (key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & held) == Qt::ControlModifier;
 }
 
-zindra::LineList commitLines(const QTextDocument& document)
-{
-    zindra::LineList lines = paneParagraphs(document);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (zindra::isDatabaseMarker(lines[i]))
-            throw zindra::InvalidEntryError(
-                "La riga " + std::to_string(i + 1) + " contiene \"-!-\": una volta salvata, inizierebbe un nuovo "
-                "gioco. Correggi la riga e conferma di nuovo con Ctrl+Invio; la gabola non è stata cambiata.");
-    }
-    return lines;
-}
-
 QString newFileCaption(const QString& path)
 {
     return QStringLiteral("Aggiornamento Gabole (%1)").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 TCheatUpdate::TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent)
-    : QDialog(parent), dataDir_(dataDir), splash_(splash)
+    : QDialog(parent), collection_(new Collection(dataDir, this)), splash_(splash)
 {
+    // One update window at a time on a collection, in any process: a second
+    // one fails here, before it reads or shows anything.
+    collection_->holdForUpdate();
     setWindowTitle(QStringLiteral("Aggiornamento Cheats"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -138,7 +83,7 @@ TCheatUpdate::TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* par
     move(101, 114);
     resize(879, 537);
     setWindowState(Qt::WindowMaximized);
-    layOut();
+    frame_->layOut();
     Panel1->setSizes({kUpperPaneHeight, std::max(0, Panel1->height() - kUpperPaneHeight - kSplitterWidth)});
     guarded([this] { FormCreate(); });
 }
@@ -159,7 +104,7 @@ void TCheatUpdate::createComponents()
     SpeedButton2 = toolButton(ToolBar1, QStringLiteral("Cancel"), "cancel.bmp");
     SpeedButton3 = toolButton(ToolBar1, QStringLiteral("Ok"), "ok.bmp");
 
-    ElencoNuoviCheats = new EntryListView(this);
+    ElencoNuoviCheats = new EntryListView(collection_->entries(), this);
     ElencoNuoviCheats->setHoverSelection(false);
     ElencoNuoviCheats->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     ElencoNuoviCheats->setColumnWidth(kStoredColumnWidth);
@@ -189,6 +134,10 @@ void TCheatUpdate::createComponents()
     Panel1->setStretchFactor(1, 1);
     Splitter2 = Panel1->handle(1);
 
+    frame_ = new FrameLayout(this, ToolBar1, kToolBarHeight, ElencoNuoviCheats, Splitter1, kDesignedListWidth,
+                             [this] { layOutToolBar(); });
+    frame_->setContent({Panel1});
+
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Nuovo File"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     // A name that does not exist is taken, and fails when it is read.
@@ -208,26 +157,8 @@ void TCheatUpdate::connectHandlers()
             [this] { guarded([this] { ElencoNuoviCheatsClick(); }); });
     connect(ElencoNuoviCheats, &EntryListView::itemStateChanged, this,
             [this](int row) { guarded([this, row] { ElencoNuoviCheatsChange(row); }); });
-    connect(Splitter1, &SplitterBar::resizeRequested, this, [this](int width) {
-        listWidth_ = width;
-        layOut();
-    });
     connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
     TestoGabolaAttuale->installEventFilter(this);
-}
-
-void TCheatUpdate::layOut()
-{
-    // The tool bar across the top, then the list and the splitter from the
-    // left, and the panes take the rest.
-    const int w = width();
-    const int below = std::max(0, height() - kToolBarHeight);
-    ToolBar1->setGeometry(0, 0, w, kToolBarHeight);
-    ElencoNuoviCheats->setGeometry(0, kToolBarHeight, listWidth_, below);
-    Splitter1->setGeometry(listWidth_, kToolBarHeight, kSplitterWidth, below);
-    const int panesLeft = listWidth_ + kSplitterWidth;
-    Panel1->setGeometry(panesLeft, kToolBarHeight, std::max(0, w - panesLeft), below);
-    layOutToolBar();
 }
 
 void TCheatUpdate::layOutToolBar()
@@ -245,7 +176,7 @@ void TCheatUpdate::layOutToolBar()
 void TCheatUpdate::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    layOut();
+    frame_->layOut();
     guarded([this] { FormResize(); });
 }
 
@@ -278,15 +209,8 @@ void TCheatUpdate::reject()
 void TCheatUpdate::InitCheats()
 {
     // Reading fails before anything is touched: the list stays as it was.
-    const zindra::TextLines TestoCompleto = zindra::readCheatFile(zindra::databasePath(dataDir_));
-    {
-        BuildProgress progress(splash_, static_cast<long long>(TestoCompleto.count()) - 1);
-        EntryListModel& list = *ElencoNuoviCheats->entries();
-        list.clear();
-        progress.drawCompletely();
-        // One sort for the whole list.
-        list.setEntries(zindra::scanRecords(TestoCompleto, progress.reporter()));
-    }
+    BuildProgress progress(splash_);
+    collection_->load(&progress);
     ElencoNuoviCheats->entries()->setCheckBoxes(false);
 }
 
@@ -297,11 +221,8 @@ void TCheatUpdate::AggiungiLinea(zindra::LineList& lines, std::string_view line)
 
 void TCheatUpdate::FormCreate()
 {
-    // Until the build has read the file, saving must not replace it.
-    databaseUnread_ = QFileInfo::exists(zindra::databasePath(dataDir_));
     InitCheats();
-    databaseUnread_ = false;
-    ElencoNuoviCheats->setColumnWidth(ElencoNuoviCheats->width() - 4);
+    ElencoNuoviCheats->fitColumnToWidth();
 }
 
 void TCheatUpdate::FormResize()
@@ -315,7 +236,7 @@ void TCheatUpdate::FormResize()
 
 void TCheatUpdate::Splitter1Moved()
 {
-    ElencoNuoviCheats->setColumnWidth(ElencoNuoviCheats->width() - 4);
+    ElencoNuoviCheats->fitColumnToWidth();
 }
 
 void TCheatUpdate::ElencoNuoviCheatsClick()
@@ -346,15 +267,8 @@ void TCheatUpdate::SpeedButton1Click()
 
 void TCheatUpdate::UnisciClick()
 {
-    // The pane's paragraphs, however it wraps them; the raw text keeps
-    // non-breaking spaces, which the plain text would turn into spaces.
-    const std::string text = paneRawText(*TestoNuovoFile->document());
-    const std::vector<std::string_view> lines = zindra::paneLines(text);
-    EntryListModel& list = *ElencoNuoviCheats->entries();
-    zindra::MergeOutcome outcome = zindra::mergeRecords(entriesOf(list), lines);
-
     WindowFreeze freeze(this);
-    applyMerge(list, outcome);
+    const zindra::MergeOutcome outcome = collection_->merge(paneRawText(*TestoNuovoFile->document()), AggiungiLinea);
     InfoPanel->setText(QString::fromStdString(zindra::mergeStatusText(outcome)));
     // The ticks changed the items' state: the selected entry as it now stands.
     if (outcome.metRecord)
@@ -388,13 +302,9 @@ void TCheatUpdate::commitEdit()
     const int row = ElencoNuoviCheats->selectedRow();
     if (row >= 0) {
         // A refused text changes nothing: the pane stays writable with it.
-        zindra::LineList lines = commitLines(*TestoGabolaAttuale->document());
-        EntryListModel& list = *ElencoNuoviCheats->entries();
-        std::string title(lines.front());
-        list.entry(row).Lines = std::move(lines);
         // The item moves to its new place and stays selected.
-        const int now = list.setTitle(row, std::move(title));
-        ElencoNuoviCheats->scrollTo(list.index(now));
+        const int now = collection_->commit(row, paneEntryLines(*TestoGabolaAttuale->document()));
+        ElencoNuoviCheats->scrollTo(ElencoNuoviCheats->entries()->index(now));
     }
     ElencoNuoviCheats->setFocus();
     TestoGabolaAttuale->setReadOnly(true);
@@ -402,13 +312,7 @@ void TCheatUpdate::commitEdit()
 
 void TCheatUpdate::SpeedButton3Click()
 {
-    const QString path = zindra::databasePath(dataDir_);
-    if (databaseUnread_)
-        throw zindra::Error("DatabaseUnreadError",
-                            "Impossibile salvare: " + fullPath(path) + " non si è potuto leggere all'apertura di "
-                            "questa finestra, e salvare lo sostituirebbe con un elenco vuoto o incompleto. Il file "
-                            "non è stato toccato.");
-    zindra::writeCheatFile(path, ElencoNuoviCheats->entries()->entriesInOrder());
+    collection_->save();
     done(kModalOk);
 }
 

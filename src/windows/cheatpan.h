@@ -10,8 +10,10 @@
 
 #include "database/LineList.h"
 
+class Collection;
 class EntryListView;
 class FlatSpeedButton;
+class FrameLayout;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -34,11 +36,6 @@ int infoPanelWidth(int windowWidth, std::initializer_list<int> buttonWidths);
 // with exactly Ctrl held, neither Shift nor Alt nor Meta.
 bool isCommitKey(int key, Qt::KeyboardModifiers modifiers);
 
-// The entry's new lines for a commit of the upper pane. Throws
-// InvalidEntryError when a line after the first holds "-!-": saved, that line
-// would start another game.
-zindra::LineList commitLines(const QTextDocument& document);
-
 // "Aggiornamento Gabole (<full path>)"
 QString newFileCaption(const QString& path);
 
@@ -46,7 +43,9 @@ class TCheatUpdate : public QDialog {
     Q_OBJECT
 public:
     // dataDir: the folder of cheats.dat. splash: the window that shows the
-    // build's progress (none in some tests). The list is built here.
+    // build's progress (none in some tests). The list is built here. Throws
+    // CollectionBusyError, and makes no window, while another update window
+    // (of this process or another) holds the collection.
     TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent = nullptr);
     ~TCheatUpdate() override;
 
@@ -54,8 +53,10 @@ public:
     // leaving the list as it was, when the file cannot be read.
     void InitCheats();
     // Appends line to lines unless both the list's last line and line are
-    // empty: the rule by which the merge puts every line into an entry.
+    // empty: the step by which the merge puts every line into an entry.
     static void AggiungiLinea(zindra::LineList& lines, std::string_view line);
+    // The collection the list shows.
+    Collection* collection() const { return collection_; }
 
     // Handlers.
     void FormCreate();
@@ -99,14 +100,10 @@ protected:
 private:
     void createComponents();
     void connectHandlers();
-    void layOut();
     void layOutToolBar();
     void commitEdit();
 
-    QString dataDir_;
+    Collection* collection_; // made first: the list shows its entries
+    FrameLayout* frame_ = nullptr;
     TSplash* splash_;
-    int listWidth_ = 161;
-    // Set while cheats.dat exists but this window could not read it: saving
-    // would then replace the collection with an empty or partial list.
-    bool databaseUnread_ = false;
 };

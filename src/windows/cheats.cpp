@@ -9,36 +9,32 @@
 #include <QTextEdit>
 #include <QToolTip>
 #include <algorithm>
-#include <climits>
 #include <memory>
 
-#include "windows/BuildProgress.h"
-#include "windows/RenderEntry.h"
-#include "windows/SplashForm.h"
-#include "windows/cheatpan.h"
-#include "database/CheatFile.h"
-#include "database/RecordScan.h"
+#include "collection/Collection.h"
 #include "collection/EntryListModel.h"
+#include "platform/Assets.h"
 #include "platform/EntryClipboard.h"
+#include "platform/LongLines.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
 #include "platform/EventHook.h"
 #include "platform/FlatSpeedButton.h"
+#include "platform/FrameLayout.h"
 #include "platform/PictureBox.h"
 #include "platform/PrintDocument.h"
 #include "platform/PrinterChoice.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
+#include "windows/BuildProgress.h"
+#include "windows/RenderEntry.h"
+#include "windows/SplashForm.h"
+#include "windows/cheatpan.h"
 
 namespace {
 
 constexpr int kPanelHeight = 39;
-constexpr int kSplitterWidth = 3;
-
-QImage asset(const char* name)
-{
-    return QImage(QStringLiteral(":/assets/images/") + QLatin1String(name));
-}
+constexpr int kDesignedListWidth = 161;
 
 } // namespace
 
@@ -86,10 +82,10 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
 TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent)
     : QWidget(parent)
     , PrintDialog1(std::make_unique<PrinterChoice>())
-    , dataDir_(dataDir)
+    , collection_(new Collection(dataDir, this))
 {
     setWindowTitle(QStringLiteral("Zindra"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/zindra.ico")));
+    setWindowIcon(programIcon());
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -103,7 +99,7 @@ TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent)
     resize(779, 512);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    layOut();
+    frame_->layOut();
     guarded([this] { FormCreate(); });
 }
 
@@ -136,28 +132,28 @@ void TCheatsForm::createComponents()
     SpeedButton1->setGeometry(6, 9, 80, 22);
     SpeedButton1->setText(QStringLiteral("Stampa"));
     SpeedButton1->setToolTip(QStringLiteral("Stampa la gabola"));
-    SpeedButton1->setGlyph(asset("print.bmp"), 2);
+    SpeedButton1->setGlyph(assetImage("print.bmp"), 2);
     SpeedButton1->setEnabled(false);
 
     ClipCopy = new FlatSpeedButton(Panel3);
     ClipCopy->setGeometry(86, 9, 80, 22);
     ClipCopy->setText(QStringLiteral("Copia"));
     ClipCopy->setToolTip(QStringLiteral("Copia la gabola negli Appunti"));
-    ClipCopy->setGlyph(asset("copy.bmp"), 2);
+    ClipCopy->setGlyph(assetImage("copy.bmp"), 2);
     ClipCopy->setEnabled(false);
 
     Aggiorna = new FlatSpeedButton(Panel3);
     Aggiorna->setGeometry(166, 9, 80, 22);
     Aggiorna->setText(QStringLiteral("Aggiorna"));
-    Aggiorna->setGlyph(asset("update.bmp"), 2);
+    Aggiorna->setGlyph(assetImage("update.bmp"), 2);
     Aggiorna->hide();
 
     SpeedButton2 = new FlatSpeedButton(Panel3);
     SpeedButton2->setGeometry(696, 3, 78, 33);
     SpeedButton2->setToolTip(QStringLiteral("Esci dal programma"));
-    SpeedButton2->setGlyph(asset("exit.bmp"), 1);
+    SpeedButton2->setGlyph(assetImage("exit.bmp"), 1);
 
-    ElencoCheats = new EntryListView(this);
+    ElencoCheats = new EntryListView(collection_->entries(), this);
     QPalette list = ElencoCheats->palette();
     list.setColor(QPalette::Base, Qt::black);
     list.setColor(QPalette::Window, Qt::black);
@@ -171,7 +167,7 @@ void TCheatsForm::createComponents()
     // The background picture first, the entry pane over it.
     Image7 = new PictureBox(this);
     Image7->setStretch(true);
-    Image7->setPicture(asset("background.bmp"));
+    Image7->setPicture(assetImage("background.bmp"));
 
     TestoCheat = new QTextEdit(this);
     TestoCheat->setReadOnly(true);
@@ -187,8 +183,13 @@ void TCheatsForm::createComponents()
 
     Image2 = new PictureBox(this);
     Image2->setGeometry(544, 96, 198, 36);
-    Image2->setPicture(asset("banner.bmp"));
+    Image2->setPicture(assetImage("banner.bmp"));
     Image2->hide();
+
+    // The banner fills the strip inside its bevel.
+    frame_ = new FrameLayout(this, Panel3, kPanelHeight, ElencoCheats, Splitter1, kDesignedListWidth,
+                             [this] { Image1->setGeometry(Panel3->contentsRect()); });
+    frame_->setContent({Image7, TestoCheat});
 
     setTabOrder(Panel3, TestoCheat);
     setTabOrder(TestoCheat, ElencoCheats);
@@ -201,10 +202,6 @@ void TCheatsForm::connectHandlers()
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
                 guarded([&] { SpeedButton2MouseDown(button, modifiers); });
             });
-    connect(Splitter1, &SplitterBar::resizeRequested, this, [this](int width) {
-        listWidth_ = width;
-        layOut();
-    });
     connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
 
     connect(ElencoCheats, &EntryListView::listClicked, this, [this] { guarded([this] { ElencoCheatsClick(); }); });
@@ -224,26 +221,10 @@ void TCheatsForm::connectHandlers()
     connect(Aggiorna, &QToolButton::clicked, this, [this] { guarded([this] { AggiornaClick(); }); });
 }
 
-void TCheatsForm::layOut()
-{
-    // The strip across the top, then the list and the splitter from the left,
-    // and the content area takes the rest.
-    const int w = width();
-    const int below = std::max(0, height() - kPanelHeight);
-    Panel3->setGeometry(0, 0, w, kPanelHeight);
-    Image1->setGeometry(Panel3->contentsRect());
-    ElencoCheats->setGeometry(0, kPanelHeight, listWidth_, below);
-    Splitter1->setGeometry(listWidth_, kPanelHeight, kSplitterWidth, below);
-    const QRect content(listWidth_ + kSplitterWidth, kPanelHeight,
-                        std::max(0, w - listWidth_ - kSplitterWidth), below);
-    Image7->setGeometry(content);
-    TestoCheat->setGeometry(content);
-}
-
 void TCheatsForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layOut();
+    frame_->layOut();
     guarded([this] { FormResize(); });
 }
 
@@ -254,7 +235,7 @@ void TCheatsForm::paintEvent(QPaintEvent*)
 
 void TCheatsForm::FormCreate()
 {
-    ElencoCheats->setColumnWidth(ElencoCheats->width() - 4);
+    ElencoCheats->fitColumnToWidth();
     QFont font = ElencoCheats->font();
     font.setPointSize(std::max(1, listFontPointSize(ElencoCheats->height())));
     ElencoCheats->setFont(font);
@@ -267,7 +248,7 @@ void TCheatsForm::FormResize()
 
 void TCheatsForm::Splitter1Moved()
 {
-    ElencoCheats->setColumnWidth(ElencoCheats->width() - 4);
+    ElencoCheats->fitColumnToWidth();
 }
 
 void TCheatsForm::FormPaint()
@@ -300,20 +281,9 @@ void TCheatsForm::placeExitButton()
 void TCheatsForm::InitCheats()
 {
     // Reading fails before anything is touched: list and caption stay.
-    const zindra::TextLines TestoGabole = zindra::readCheatFile(zindra::databasePath(dataDir_));
-    const long long lastLine = static_cast<long long>(TestoGabole.count()) - 1;
-    std::size_t count = 0;
-    {
-        BuildProgress progress(splash_, lastLine);
-        EntryListModel& list = *ElencoCheats->entries();
-        list.clear();
-        progress.drawCompletely();
-        std::vector<zindra::CheatEntry> entries = zindra::scanRecords(TestoGabole, progress.reporter());
-        count = entries.size();
-        // One sort for the whole list.
-        list.setEntries(std::move(entries));
-    }
-    setWindowTitle(countCaption(count));
+    BuildProgress progress(splash_);
+    collection_->load(&progress);
+    setWindowTitle(countCaption(collection_->count()));
     placeExitButton();
 }
 
@@ -334,7 +304,7 @@ void TCheatsForm::ElencoCheatsChange(int row)
     QToolTip::hideText();
     // The item that changed, which may be the one that lost the selection.
     if (row >= 0 && row < ElencoCheats->entries()->rowCount())
-        ElencoCheats->setToolTip(QString::fromStdString(ElencoCheats->entries()->entry(row).Title));
+        ElencoCheats->setToolTip(ElencoCheats->entries()->index(row).data().toString()); // its caption
     ElencoCheatsClick();
 }
 
@@ -366,19 +336,20 @@ void TCheatsForm::Image1Click()
 void TCheatsForm::PrintClick()
 {
     if (QPrinter* printer = PrintDialog1->choose(this))
-        printDocument(*TestoCheat->document(), *printer, QStringLiteral("Zindralia"));
+        printDocument(WholeText(*TestoCheat->document(), WholeText::Use::Printing).document(), *printer,
+                      QStringLiteral("Zindralia"));
 }
 
 void TCheatsForm::ClipCopyClick()
 {
-    copyWholeText(TestoCheat);
+    copyWholeText(TestoCheat, WholeText(*TestoCheat->document(), WholeText::Use::Copying).document());
 }
 
 void TCheatsForm::AggiornaClick()
 {
     // A fresh window each time, reading the file as it is now; released on
     // the way out, whatever happens.
-    const auto CheatUpdate = std::make_unique<TCheatUpdate>(dataDir_, splash_, this);
+    const auto CheatUpdate = std::make_unique<TCheatUpdate>(collection_->folder(), splash_, this);
     if (CheatUpdate->exec() != kModalOk)
         return;
     // Only the rebuilt list is painted; a failed rebuild leaves the old one.

@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+class Collection;
 class EntryListView;
 class FlatSpeedButton;
+class FrameLayout;
 class PictureBox;
 class PrinterChoice;
 class QFrame;
@@ -46,6 +48,8 @@ public:
 
     // The window that shows the progress of every build.
     void setSplash(TSplash* splash) { splash_ = splash; }
+    // The collection the list shows.
+    Collection* collection() const { return collection_; }
 
     // Builds the list of games from cheats.dat. Fails (and changes nothing)
     // when the file cannot be read.
@@ -91,13 +95,12 @@ protected:
 private:
     void createComponents();
     void connectHandlers();
-    void layOut();
     void placeExitButton();
     void enablePrintAndCopyBySelection();
 
-    QString dataDir_;
+    Collection* collection_; // made first: the list shows its entries
+    FrameLayout* frame_ = nullptr;
     TSplash* splash_ = nullptr;
-    int listWidth_ = 161;
     // What the banner was last drawn for; drawing the same again needs no repaint.
     struct BannerState {
         QSize surface;

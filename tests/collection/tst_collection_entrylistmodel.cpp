@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "collection/EntryListModel.h"
+#include "collection/ShownText.h"
 #include "support/Entries.h"
 
 using zindra::CheatEntry;
@@ -15,14 +16,6 @@ namespace {
 CheatEntry entry(const char* title, const char* tag = "")
 {
     return CheatEntry{title, zindra::LineList{title, tag}};
-}
-
-std::vector<CheatEntry> entries(const QStringList& titles)
-{
-    std::vector<CheatEntry> out;
-    for (const QString& t : titles)
-        out.push_back(CheatEntry{t.toStdString(), zindra::LineList{t.toStdString()}});
-    return out;
 }
 
 // Title and tag of every row: the entries themselves, not just their captions.
@@ -51,6 +44,8 @@ private slots:
     void checkBoxes();
     void findPrefix_data();
     void findPrefix();
+    void aLongTitleIsShownCut_data();
+    void aLongTitleIsShownCut();
 };
 
 void TestEntryListModel::keepsTitleOrder_data()
@@ -260,6 +255,31 @@ void TestEntryListModel::findPrefix()
     EntryListModel model;
     model.setEntries(entries({"zz", "Zelda", "Abd", "", "abc"}));
     QCOMPARE(model.findPrefix(prefix), row);
+}
+
+void TestEntryListModel::aLongTitleIsShownCut_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    const int limit = int(kShownTitleCharacters);
+    QTest::newRow("as long as is shown") << QString(limit, u'è') << QString(limit, u'è');
+    QTest::newRow("one character more") << QString(limit, u'è') + "x" << QString(limit, u'è') + u"…"_qs;
+    QTest::newRow("a million characters") << QString(1000000, u'x') << QString(limit, u'x') + u"…"_qs;
+}
+
+// The caption is cut, the entry and its title stay whole, and the search by
+// prefix still finds it, also by a prefix as long as the caption.
+void TestEntryListModel::aLongTitleIsShownCut()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    EntryListModel model;
+    model.setEntries(entries({title, "Zelda"}));
+    QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), caption);
+    QCOMPARE(QString::fromStdString(model.entry(0).Title), title);
+    QCOMPARE(model.findPrefix(title.left(int(kShownTitleCharacters))), 0);
+    QCOMPARE(model.findPrefix(title.left(10).toUpper()), 0);
+    QCOMPARE(model.findPrefix(title + "x"), -1);
 }
 
 QTEST_MAIN(TestEntryListModel)

@@ -1,4 +1,5 @@
 // Finding and reading a cheats file into lines.
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include "database/RecordScan.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/Isolated.h"
+#include "support/SpecialFiles.h"
 
 using namespace zindra;
 
@@ -37,8 +40,11 @@ private slots:
     void bigFileReadWhole();
     void keepsNulBytes();
     void contentNotStartingAsRtfIsPlainText();
+    void unicodeFileReadByItsMark_data();
+    void unicodeFileReadByItsMark();
     void cannotOpen_data();
     void cannotOpen();
+    void linkToAFileReadsTheFile();
     void readErrorFailsToLoad();
 };
 
@@ -117,42 +123,91 @@ void TestCheatFile::contentNotStartingAsRtfIsPlainText()
     QCOMPARE(allLines(lines), (QStringList{" {\\rtf1 \\b Mario\\par}", "-!-"}));
 }
 
+namespace {
+
+// The text in an encoding with its byte-order mark.
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+void TestCheatFile::unicodeFileReadByItsMark_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString records = u"Raccolta\r\n-!-\r\nCaffè Racer\r\nPremi “su” per 5€\r\n-!-\r\n日本\r\n"_qs;
+    const QStringList recordLines{"Raccolta", "-!-", "Caffè Racer", "Premi “su” per 5€", "-!-", "日本"};
+    QTest::newRow("UTF-8") << encoded(records, QStringConverter::Utf8) << recordLines;
+    QTest::newRow("UTF-16 LE") << encoded(records, QStringConverter::Utf16LE) << recordLines;
+    QTest::newRow("UTF-16 BE") << encoded(records, QStringConverter::Utf16BE) << recordLines;
+    QTest::newRow("UTF-32 LE") << encoded(records, QStringConverter::Utf32LE) << recordLines;
+    QTest::newRow("a mark and nothing else") << encoded("", QStringConverter::Utf16LE) << QStringList{};
+
+    // RTF saved as Unicode: the characters written as they are were Unicode
+    // all along, \'hh is still a byte in the document's code page, and a \u
+    // skips its fallback character however many bytes it takes in UTF-8.
+    const QString rtf = u"{\\rtf1\\ansi\\ansicpg1252 -!-\\par Caffè\\par Pok\\'e9mon\\par \\uc1\\u26085 日本 \\u8364€5\\par}"_qs;
+    const QStringList rtfLines{"-!-", "Caffè", "Pokémon", "日本 €5"};
+    QTest::newRow("RTF in UTF-8") << encoded(rtf, QStringConverter::Utf8) << rtfLines;
+    QTest::newRow("RTF in UTF-16 LE") << encoded(rtf, QStringConverter::Utf16LE) << rtfLines;
+    QTest::newRow("RTF in UTF-16 BE") << encoded(rtf, QStringConverter::Utf16BE) << rtfLines;
+
+    // What cannot be decoded is U+FFFD, which the writer refuses to save.
+    QTest::newRow("UTF-8, a byte that is not") << QByteArray("\xEF\xBB\xBF-!-\r\nPok\xE9mon\r\n") << QStringList{"-!-", "Pok\uFFFDmon"};
+    QTest::newRow("UTF-16 LE cut in a character") << QByteArray("\xFF\xFE-\0!\0-\0\r\0\n\0A", 13)
+                                                   << QStringList{"-!-", "\uFFFD"};
+    QTest::newRow("UTF-16 LE, a lone surrogate") << QByteArray("\xFF\xFE\x3D\xD8x\0", 6) << QStringList{"\uFFFDx"};
+
+    // Without a mark the code page, byte for byte, as always.
+    QTest::newRow("no mark") << QByteArray("-!-\r\n\xEF\xBB\r\n\xFE\xFF") << QStringList{"-!-", "ï»", "þÿ"};
+}
+
+// From a file and from memory alike.
+void TestCheatFile::unicodeFileReadByItsMark()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    QVERIFY(writeBytes(path, content));
+    QCOMPARE(allLines(readCheatFile(path)), lines);
+    QCOMPARE(allLines(linesFromContent(std::string_view(content.constData(), std::size_t(content.size())))), lines);
+}
+
 void TestCheatFile::cannotOpen_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::newRow("missing file") << "missing";
     QTest::newRow("missing folder") << "missing-folder";
-    QTest::newRow("folder in the file's place") << "folder";
+    for (const QString& kind : specialFileKinds())
+        QTest::addRow("%s in the file's place", qPrintable(kind)) << kind;
     QTest::newRow("unreadable file") << "unreadable";
     QTest::newRow("relative path gives the full path") << "relative";
 }
 
 // Both ways of reading a file fail with FileOpenError and this message.
-static bool failsToOpen(const QString& path, const QString& message)
+static QString failsToOpen(const QString& path, const QString& message)
 {
-    int failures = 0;
     for (const auto& read : {std::function<void()>([&] { readCheatFile(path); }),
                              std::function<void()>([&] { readFileBytes(path); })}) {
         try {
             read();
+            return "read without an error";
         } catch (const FileOpenError& e) {
-            failures += QString::fromUtf8(e.what()) == message && std::string_view(e.kind()) == "FileOpenError";
+            if (QString::fromUtf8(e.what()) != message || std::string_view(e.kind()) != "FileOpenError")
+                return QString("%1: %2").arg(e.kind(), e.what());
         }
     }
-    return failures == 2;
+    return {};
 }
 
-// Root reads any file: see the unreadable file from a child process that has
-// given up its rights.
-static bool failsToOpenWithoutRights(const QString& path, const QString& message)
-{
-    return inChild([&] {
-               if (!dropRights())
-                   return 2;
-               return failsToOpen(path, message) ? 0 : 1;
-           }).code == 0;
-}
-
+// In a child process: one that waits for a writer or reads on for ever fails
+// its case alone. Root reads any file, so the child gives up its rights for
+// the unreadable one.
 void TestCheatFile::cannotOpen()
 {
     QFETCH(QString, setup);
@@ -162,8 +217,8 @@ void TestCheatFile::cannotOpen()
     bool asRoot = false;
     if (setup == "missing-folder") {
         path = fullPath = dir.filePath("nessuna/cheats.dat");
-    } else if (setup == "folder") {
-        QVERIFY(QDir(dir.path()).mkdir("cheats.dat"));
+    } else if (specialFileKinds().contains(setup)) {
+        QVERIFY(makeSpecialFile(path, setup));
     } else if (setup == "unreadable") {
         QVERIFY(writeBytes(path, "-!-\r\nA\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
@@ -176,10 +231,25 @@ void TestCheatFile::cannotOpen()
     }
 
     const QString message = "Cannot open file " + fullPath;
-    const bool failed = asRoot ? failsToOpenWithoutRights(path, message) : failsToOpen(path, message);
+    const QString problem = isolated(
+        [&] {
+            if (asRoot && !dropRights())
+                return QString("could not give up root's rights");
+            return failsToOpen(path, message);
+        },
+        20);
     if (setup == "relative")
         QDir::setCurrent(QDir::rootPath());
-    QVERIFY2(failed, qPrintable("expected " + message));
+    QVERIFY2(problem.isEmpty(), qPrintable("expected " + message + ", got " + problem));
+}
+
+// A link to a regular file is that file.
+void TestCheatFile::linkToAFileReadsTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("vera.dat"), "-!-\r\nDoom\r\nIDDQD\r\n"));
+    QVERIFY(QFile::link(dir.filePath("vera.dat"), dir.filePath("cheats.dat")));
+    QCOMPARE(allLines(readCheatFile(dir.filePath("cheats.dat"))), (QStringList{"-!-", "Doom", "IDDQD"}));
 }
 
 // A file that opens but cannot be read through: /proc/self/mem fails its first

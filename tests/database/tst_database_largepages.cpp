@@ -3,7 +3,9 @@
 
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 #include "database/LargePages.h"
@@ -12,68 +14,185 @@ using namespace zindra;
 
 namespace {
 
-bool largePagesOff()
+constexpr std::size_t kMB = std::size_t(1) << 20;
+constexpr std::uintptr_t kLargePage = 2 * kMB;
+
+// The system's large-page setting, as it bears on an anonymous mapping: some
+// page size is used on any mapping ("always"), or on advised ones only
+// ("madvise"). Each size has its own setting on newer kernels, "inherit"
+// taking the global one.
+struct LargePageSetting {
+    bool known = false;
+    bool always = false;   // some size needs no advice
+    bool onAdvice = false; // some size is used with advice
+};
+
+QByteArray chosen(const QString& path)
 {
-    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    return !setting.open(QIODevice::ReadOnly) || setting.readAll().contains("[never]");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    const int open = text.indexOf('[');
+    const int close = text.indexOf(']', open);
+    return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QByteArray();
 }
 
-// The "THPeligible" line of the mapping that holds address, or -1.
-int largePageEligible(const void* address)
+LargePageSetting largePageSetting()
+{
+    const QString root = QStringLiteral("/sys/kernel/mm/transparent_hugepage/");
+    const QByteArray global = chosen(root + "enabled");
+    LargePageSetting setting;
+    setting.known = !global.isEmpty();
+    QList<QByteArray> sizes;
+    for (const QString& size : QDir(root).entryList({"hugepages-*"}, QDir::Dirs)) {
+        const QByteArray own = chosen(root + size + "/enabled");
+        sizes << (own == "inherit" ? global : own);
+    }
+    if (sizes.isEmpty())
+        sizes << global;
+    for (const QByteArray& size : sizes) {
+        setting.always = setting.always || size == "always";
+        setting.onAdvice = setting.onAdvice || size == "always" || size == "madvise";
+    }
+    return setting;
+}
+
+// What /proc/self/smaps tells of the mapping that holds an address.
+struct Mapping {
+    std::uintptr_t begin = 0, end = 0;
+    int eligible = -1; // its "THPeligible" line, -1 when it has none
+    bool advised = false; // "hg" among its VmFlags: advised to use large pages
+};
+
+std::optional<Mapping> mappingOf(const void* address)
 {
     QFile maps(QStringLiteral("/proc/self/smaps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const auto at = reinterpret_cast<quintptr>(address);
+        return std::nullopt;
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::optional<Mapping> found;
     bool inside = false;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const int dash = line.indexOf('-');
         const int space = line.indexOf(' ');
         if (dash > 0 && space > dash && !line.left(space).endsWith(':')) { // a mapping: "begin-end perms ..."
+            if (found)
+                break;
             bool ok1 = false, ok2 = false;
-            const quintptr begin = line.left(dash).toULongLong(&ok1, 16);
-            const quintptr end = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            const std::uintptr_t begin = line.left(dash).toULongLong(&ok1, 16);
+            const std::uintptr_t end = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
             inside = ok1 && ok2 && begin <= at && at < end;
+            if (inside)
+                found = Mapping{begin, end};
         } else if (inside && line.startsWith("THPeligible:")) {
-            return line.mid(12).trimmed().toInt();
+            found->eligible = line.mid(12).trimmed().toInt();
+        } else if (inside && line.startsWith("VmFlags:")) {
+            found->advised = line.mid(8).simplified().split(' ').contains("hg");
         }
     }
-    return -1;
+    return found;
 }
+
+// Fresh memory, mapped on its own, that no page has touched yet.
+struct FreshMemory {
+    std::size_t size;
+    char* start;
+    explicit FreshMemory(std::size_t bytes)
+        : size(bytes)
+        , start(static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+    }
+    ~FreshMemory()
+    {
+        if (start != MAP_FAILED)
+            munmap(start, size);
+    }
+    FreshMemory(const FreshMemory&) = delete;
+    FreshMemory& operator=(const FreshMemory&) = delete;
+};
 
 } // namespace
 
 class TestLargePages : public QObject {
     Q_OBJECT
 private slots:
+    void bigBufferGetsLargePages_data();
     void bigBufferGetsLargePages();
+#ifndef ZINDRA_SANITIZED
     void heapKeepsItsRoom();
+#endif
 };
 
-// Advice on a buffer covers the whole large pages inside it, however the
-// buffer is aligned.
-void TestLargePages::bigBufferGetsLargePages()
+void TestLargePages::bigBufferGetsLargePages_data()
 {
-    if (largePagesOff())
-        QSKIP("large pages are switched off on this system");
-    for (const std::size_t offset : {0, 1, 4096, 12345}) {
-        auto buffer = std::make_unique<char[]>((std::size_t(16) << 20) + offset);
-        const char* data = buffer.get() + offset;
-        const char* middle = data + (std::size_t(8) << 20);
-        if (largePageEligible(middle) < 0)
-            QSKIP("the system does not tell which mappings may use large pages");
-        adviseLargePages(data, std::size_t(16) << 20);
-        QCOMPARE(largePageEligible(middle), 1);
-    }
+    // Where the buffer starts past a large-page boundary, its size, and the
+    // part advised, from that boundary (none when from == to).
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    const auto mb = [](qint64 n) { return n * qint64(kMB); };
+    QTest::newRow("on a boundary") << 0ll << mb(16) << 0ll << mb(16);
+    QTest::newRow("one byte past") << 1ll << mb(16) << mb(2) << mb(16);
+    QTest::newRow("a small page past") << 4096ll << mb(16) << mb(2) << mb(16);
+    QTest::newRow("anywhere") << 12345ll << mb(16) << mb(2) << mb(16);
+    QTest::newRow("one byte short of a boundary") << 0ll << mb(16) - 1 << 0ll << mb(14);
+    QTest::newRow("one whole large page") << 0ll << mb(2) << 0ll << mb(2);
+    QTest::newRow("no whole large page inside") << 4096ll << mb(2) << 0ll << 0ll;
+    QTest::newRow("smaller than a large page") << 0ll << mb(2) - 1 << 0ll << 0ll;
 }
 
+// Advice on a buffer covers the whole large pages inside it, however the
+// buffer is aligned, and the system then counts them as able to take large
+// pages, as it did not before.
+void TestLargePages::bigBufferGetsLargePages()
+{
+    QFETCH(qint64, offset);
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    const LargePageSetting setting = largePageSetting();
+    if (!setting.known)
+        QSKIP("this kernel has no transparent large pages: advice cannot be seen");
+
+    // A boundary with untouched memory on both sides of the buffer.
+    FreshMemory memory(std::size_t(bytes) + 8 * kMB);
+    QVERIFY(memory.start != MAP_FAILED);
+    const std::uintptr_t boundary =
+        (reinterpret_cast<std::uintptr_t>(memory.start) + kLargePage) & ~(kLargePage - 1);
+    const char* data = reinterpret_cast<const char*>(boundary + std::uintptr_t(offset));
+    const char* inside = from < to ? reinterpret_cast<const char*>(boundary + std::uintptr_t(from)) : data;
+
+    const std::optional<Mapping> before = mappingOf(inside);
+    QVERIFY2(before, "/proc/self/smaps does not show the buffer");
+    QVERIFY2(before->eligible >= 0, "/proc/self/smaps does not tell which mappings may use large pages");
+    QVERIFY(!before->advised);
+    QCOMPARE(before->eligible, setting.always ? 1 : 0);
+
+    adviseLargePages(data, std::size_t(bytes));
+
+    const std::optional<Mapping> after = mappingOf(inside);
+    QVERIFY(after);
+    if (from == to) {
+        QVERIFY(!after->advised);
+        const std::optional<Mapping> last = mappingOf(data + bytes - 1);
+        QVERIFY(last && !last->advised);
+        QCOMPARE(after->eligible, before->eligible);
+        return;
+    }
+    QVERIFY(after->advised);
+    // Shown as addresses when they differ.
+    QCOMPARE(reinterpret_cast<const void*>(after->begin), static_cast<const void*>(data - offset + from));
+    QCOMPARE(reinterpret_cast<const void*>(after->end), static_cast<const void*>(data - offset + to));
+    QCOMPARE(after->eligible, setting.onAdvice ? 1 : 0);
+}
+
+#ifndef ZINDRA_SANITIZED
 // After reserveHeapChangingMallocSettings the heap has the room at its top, and freeing many small
 // blocks leaves it there instead of giving it back to the system.
 void TestLargePages::heapKeepsItsRoom()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("the sanitizer has its own heap");
-#endif
     constexpr std::size_t room = std::size_t(96) << 20;
     reserveHeapChangingMallocSettings(room);
     QVERIFY(mallinfo2().keepcost >= room);
@@ -88,6 +207,7 @@ void TestLargePages::heapKeepsItsRoom()
     blocks.shrink_to_fit();
     QVERIFY(mallinfo2().fordblks >= room);
 }
+#endif
 
 QTEST_APPLESS_MAIN(TestLargePages)
 #include "tst_database_largepages.moc"

@@ -170,13 +170,15 @@ void TestParallelLines::bigCheatFiles_data()
     QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ")
                          << QByteArray("-!-\\par\r\n{\\b Caff\\'e8 %1}\\par\r\nPremi \\'93su\\'94\\par\r\n\\par\r\n")
                          << QByteArray("-!-\\par ultima}");
-    QTest::newRow("RTF our reader rejects, read as plain text")
-        << QByteArray("{\\rtf1 ") + QByteArray(1001, '{') << QByteArray("-!-\r\nGioco %1\r\n") << QByteArray();
+    QTest::newRow("RTF with deep groups")
+        << QByteArray("{\\rtf1 ") + QByteArray(1001, '{') << QByteArray("-!-\\par\r\nGioco %1\\par\r\n")
+        << QByteArray(1001, '}') + "}";
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") << QByteArray("-!-\r\nGioco %1\r\n")
                                      << QByteArray();
 }
 
-// Files big enough to be read on all cores give what reading them whole gives.
+// Files big enough to be read on all cores give what reading them whole gives,
+// and the identity of the same bytes.
 void TestParallelLines::bigCheatFiles()
 {
     QFETCH(QByteArray, head);
@@ -190,8 +192,14 @@ void TestParallelLines::bigCheatFiles()
     const QString path = dir.filePath("cheats.dat");
     QVERIFY(writeBytes(path, bytes));
 
-    const TextLines read = readCheatFile(path);
+    FileIdentity readAs;
+    const TextLines read = readCheatFile(path, &readAs);
     const TextLines whole = linesFromContent(std::string_view(bytes.constData(), bytes.size()));
+    // The same identity as the bytes read whole: a save checks the file against it.
+    FileIdentity wholeAs;
+    QCOMPARE(readFileBytes(path, &wholeAs).size(), std::size_t(bytes.size()));
+    QVERIFY(readAs.exists);
+    QVERIFY(readAs == wholeAs);
     QVERIFY(whole.count() > 100000);
     QCOMPARE(read.count(), whole.count());
     QCOMPARE(allLines(read), allLines(whole));

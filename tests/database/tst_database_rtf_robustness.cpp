@@ -1,8 +1,10 @@
 // What our RTF reader rejects, and that no input makes it crash, hang or
 // recurse: deep nesting, truncated documents, huge \binN and numbers, garbage.
+// Groups nest as deep as memory holds, and read as the same text without them.
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include "RtfParagraphs.h"
 #include "database/RtfDocument.h"
 
 using namespace zindra;
@@ -43,11 +45,6 @@ private slots:
         QTest::newRow("capitals") << QByteArray("{\\RTF1 a}");
         QTest::newRow("cut short") << QByteArray("{\\rt");
         QTest::newRow("other control word") << QByteArray("{\\ansi{\\rtf1 a}}");
-        QTest::newRow("100,000 nested groups") << nested(100000, "x");
-        QTest::newRow("100,000 nested groups, never closed") << "{\\rtf1 " + QByteArray("{").repeated(100000);
-        QTest::newRow("deep nesting inside a skipped group") << nested(100000, "x", "{\\*\\skip ");
-        QTest::newRow("deep nesting inside a picture") << nested(100000, "x", "{\\pict ");
-        QTest::newRow("one level too deep") << nested(1000, "x");
     }
 
     void rejected() {
@@ -62,7 +59,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("deepest nesting allowed") << nested(999, "x") << u"axb"_qs;
+        QTest::newRow("100,000 nested groups, never closed") << "{\\rtf1 a" + QByteArray("{").repeated(100000) << u"a"_qs;
+        QTest::newRow("deep nesting inside a skipped group") << nested(100000, "x", "{\\*\\skip ") << u"ab"_qs;
+        QTest::newRow("deep nesting inside a picture") << nested(100000, "x", "{\\pict ") << u"ab"_qs;
         QTest::newRow("100,000 groups side by side")
             << "{\\rtf1 " + QByteArray("{x}").repeated(100000) + "}" << QString(100000, u'x');
         QTest::newRow("100,000 skipped groups side by side")
@@ -111,6 +110,55 @@ private slots:
         QVERIFY2(text, "rejected");
         QCOMPARE(QString::fromStdString(*text), expected);
         QVERIFY(rtf::readFormatted(view(content)));
+    }
+
+    // Records inside nested groups read as the same records without the
+    // groups, at any depth. The format changes every few levels on the way in
+    // and back on the way out, with text at every level: each comes back.
+    void nestedGroupsReadAsTheFlatForm_data() {
+        QTest::addColumn<int>("depth");
+        for (int depth : {999, 1000, 1001, 100000}) QTest::addRow("%d nested groups", depth) << depth;
+    }
+
+    void nestedGroupsReadAsTheFlatForm() {
+        QFETCH(int, depth);
+        const auto boldAt = [](int level) { return (level / 7) % 2 == 1; };
+        QByteArray nestedDocument = "{\\rtf1 -!-\\par Doom\\par ";
+        QByteArray flatDocument = nestedDocument;
+        Paragraphs expected{{{{"-!-", {}}}}, {{{"Doom", {}}}}, {}};
+        const auto add = [&](char letter, bool bold) {
+            flatDocument += bold ? "{\\b " : "";
+            flatDocument += letter;
+            flatDocument += bold ? "}" : "";
+            std::vector<rtf::Run>& runs = expected.back().runs;
+            rtf::CharFormat format;
+            format.bold = bold;
+            if (runs.empty() || !(runs.back().format == format)) runs.push_back({{}, format});
+            runs.back().text += letter;
+        };
+        for (int level = 1; level <= depth; ++level) {
+            nestedDocument += '{';
+            if (boldAt(level) != boldAt(level - 1)) nestedDocument += boldAt(level) ? "\\b " : "\\b0 ";
+            nestedDocument += char('a' + level % 26);
+            add(char('a' + level % 26), boldAt(level));
+        }
+        for (int level = depth; level >= 1; --level) {
+            nestedDocument += '}';
+            nestedDocument += char('A' + level % 26);
+            add(char('A' + level % 26), boldAt(level - 1));
+        }
+        nestedDocument += "\\par -!-\\par Zelda\\par}";
+        flatDocument += "\\par -!-\\par Zelda\\par}";
+        expected.push_back({{{"-!-", {}}}});
+        expected.push_back({{{"Zelda", {}}}});
+
+        const auto nestedText = rtf::readText(view(nestedDocument));
+        const auto flatText = rtf::readText(view(flatDocument));
+        QVERIFY(nestedText && flatText);
+        QCOMPARE(*nestedText, *flatText);
+        QVERIFY(nestedText->starts_with("-!-\nDoom\n") && nestedText->ends_with("\n-!-\nZelda\n"));
+        QCOMPARE(rtf::readFormatted(view(nestedDocument)), std::optional(expected));
+        QCOMPARE(rtf::readFormatted(view(flatDocument)), std::optional(expected));
     }
 
     // Random bytes after "{\rtf", with and without the characters that mean

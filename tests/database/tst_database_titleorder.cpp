@@ -56,6 +56,7 @@ private slots:
     void order_data();
     void order();
     void keysAgreeWithCompare();
+    void ordersByTheFirstCharactersOnly();
     void localeFromEnvironment_data();
     void localeFromEnvironment();
 };
@@ -108,6 +109,23 @@ void TestTitleOrder::keysAgreeWithCompare()
                      qPrintable(QString("\"%1\" vs \"%2\"").arg(QString::fromStdString(a), QString::fromStdString(b))));
         }
         QCOMPARE(order.compare(a, a), 0);
+    }
+}
+
+// Past kOrderedCharacters characters nothing counts, however long the
+// title: a key of a title of hundreds of megabytes stays small.
+void TestTitleOrder::ordersByTheFirstCharactersOnly()
+{
+    const TitleOrder& order = TitleOrder::instance();
+    const std::string head(TitleOrder::kOrderedCharacters - 1, 'a');
+    for (const std::string& accented : {std::string("è"), std::string("b")}) {
+        const std::string shortTitle = head + accented;
+        const std::string longTitle = shortTitle + std::string(std::size_t(1) << 20, 'z');
+        QCOMPARE(order.compare(shortTitle, longTitle), 0);
+        QCOMPARE(order.compare(longTitle + "a", longTitle + "b"), 0);
+        QCOMPARE(order.sortKey(longTitle), order.sortKey(shortTitle));
+        // Within them, the last one counts.
+        QVERIFY(order.compare(head + "a" + longTitle, longTitle) < 0);
     }
 }
 

@@ -146,8 +146,11 @@ void TestWriter::writesAndReplacesTheFile()
 
     writeCheatFile(path, {});
     QCOMPARE(fileBytes(path), QByteArray());
+    // Each replaced collection is kept, the latest first; nothing else is left.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"cheats.dat"});
+             (QStringList{"cheats.dat", "cheats.dat.1", "cheats.dat.2"}));
+    QCOMPARE(fileBytes(path + ".1"), QByteArray("-!-\r\nCaff\xE8\r\nuno\r\n-!-\r\nZelda\r\n"));
+    QCOMPARE(fileBytes(path + ".2"), QByteArray(100000, 'x'));
 }
 
 void TestWriter::refusedEntryLeavesTheOldFile()

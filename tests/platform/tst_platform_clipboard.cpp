@@ -11,6 +11,8 @@
 #include "windows/RenderEntry.h"
 #include "database/RtfDocument.h"
 #include "platform/EntryClipboard.h"
+#include "support/EntryLooks.h"
+#include "platform/LongLines.h"
 
 using zindra::rtf::CharFormat;
 using zindra::rtf::Paragraph;
@@ -95,6 +97,11 @@ void TestClipboard::wholeEntryInEveryFormat_data()
     QTest::newRow("viewer, empty title") << true << QStringList{"", "body"};
     QTest::newRow("viewer, beyond ASCII") << true << QStringList{"Città € 日本", "perché ½"};
     QTest::newRow("update window") << false << QStringList{"Zelda", "Up, up", "Down"};
+    // Lines the pane shows cut are copied whole.
+    QTest::newRow("viewer, a title longer than is shown")
+        << true << QStringList{QString("Titolo ").repeated(10000) + "fine", "body"};
+    QTest::newRow("update window, body lines longer than are shown")
+        << false << QStringList{"Zelda", QString(70000, u'è'), "mezzo", QString("parola ").repeated(10000)};
 }
 
 // RTF (read back with our reader), HTML (read back by Qt) and plain text,
@@ -104,10 +111,10 @@ void TestClipboard::wholeEntryInEveryFormat()
     QFETCH(bool, viewer);
     QFETCH(QStringList, lines);
     PaneWindow w(viewer, lines);
-    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+    const EntryStyle& style = viewer ? kViewerLook : kUpdateWindowLook;
     QGuiApplication::clipboard()->clear();
 
-    copyWholeText(w.pane);
+    copyWholeText(w.pane, WholeText(*w.pane->document(), WholeText::Use::Copying).document());
 
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
@@ -159,7 +166,7 @@ void TestClipboard::paneLeftAtItsTopWithNothingSelected()
     QVERIFY(w.pane->verticalScrollBar()->value() > 0);
     QVERIFY(w.pane->horizontalScrollBar()->value() > 0);
 
-    copyWholeText(w.pane);
+    copyWholeText(w.pane, *w.pane->document());
 
     QVERIFY(!w.pane->textCursor().hasSelection());
     QCOMPARE(w.pane->textCursor().position(), 0);
@@ -174,7 +181,7 @@ void TestClipboard::windowFrozenWhileCopying()
     QList<bool> paintable;
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [&] { paintable << w.window.updatesEnabled(); });
-    copyWholeText(w.pane);
+    copyWholeText(w.pane, *w.pane->document());
     QCOMPARE(paintable, QList<bool>{false});
     QVERIFY(w.window.updatesEnabled());
 }

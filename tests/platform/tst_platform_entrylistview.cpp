@@ -9,25 +9,11 @@
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "support/Entries.h"
+#include "support/Mouse.h"
 
 using zindra::CheatEntry;
 
 namespace {
-
-std::vector<CheatEntry> entries(const QStringList& titles)
-{
-    std::vector<CheatEntry> out;
-    for (const QString& t : titles)
-        out.push_back(CheatEntry{t.toStdString(), zindra::LineList{t.toStdString()}});
-    return out;
-}
-
-void sendMouseMove(QWidget* widget, QPoint pos)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &move);
-}
 
 } // namespace
 

@@ -1,10 +1,17 @@
 // A new cheats file put into a pane, as "Apri" does, and read back as the
 // merge reads it.
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
+#include "collection/ShownText.h"
+#include "database/Errors.h"
 #include "database/Merge.h"
 #include "platform/PaneText.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -25,6 +32,10 @@ class TestPaneText : public QObject {
     Q_OBJECT
 private slots:
     void plainFileGivesOneParagraphPerLineEnd();
+    void unicodeFileByItsMark_data();
+    void unicodeFileByItsMark();
+    void longLinesShownCutMergedWhole_data();
+    void longLinesShownCutMergedWhole();
 };
 
 // Whatever line ends a plain file uses, the pane has one paragraph for each;
@@ -42,6 +53,79 @@ void TestPaneText::plainFileGivesOneParagraphPerLineEnd()
     const qsizetype caffe = lines.indexOf(QString::fromUtf8("Caffè Racer"));
     QVERIFY(caffe >= 0);
     QCOMPARE(lines.value(caffe + 1), QString::fromUtf8("Premi “su” per 5€"));
+}
+
+void TestPaneText::unicodeFileByItsMark_data()
+{
+    QTest::addColumn<QStringConverter::Encoding>("encoding");
+    QTest::newRow("UTF-8") << QStringConverter::Utf8;
+    QTest::newRow("UTF-16 LE") << QStringConverter::Utf16LE;
+    QTest::newRow("UTF-16 BE") << QStringConverter::Utf16BE;
+}
+
+// Rich text saved as Unicode keeps its formats; plain text its characters.
+void TestPaneText::unicodeFileByItsMark()
+{
+    QFETCH(QStringConverter::Encoding, encoding);
+    QTemporaryDir dir;
+    const auto save = [&](const QString& name, const QString& text) {
+        return writeBytes(dir.filePath(name), QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text));
+    };
+    QVERIFY(save("nuovi.rtf", u"{\\rtf1 -!-\\par {\\b Caffè} 日本\\par}"_qs));
+    QVERIFY(save("nuovi.txt", u"-!-\r\nCaffè 日本\r\n"_qs));
+
+    QTextDocument rich;
+    loadNewCheatsFile(dir.filePath("nuovi.rtf"), rich);
+    QCOMPARE(mergedLines(rich), (QStringList{"-!-", "Caffè 日本"}));
+    const QTextBlock title = rich.findBlockByNumber(1);
+    QCOMPARE(title.begin().fragment().text(), u"Caffè"_qs);
+    QCOMPARE(title.begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+
+    QTextDocument plain;
+    loadNewCheatsFile(dir.filePath("nuovi.txt"), plain);
+    QCOMPARE(mergedLines(plain), (QStringList{"-!-", "Caffè 日本"}));
+}
+
+void TestPaneText::longLinesShownCutMergedWhole_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("title");
+    const QString title = QString("Titolo ").repeated(10000) + "fine";
+    const QByteArray latin1 = title.toLatin1();
+    QTest::newRow("plain text") << "-!-\r\n" + latin1 + "\r\nIDDQD" << title;
+    QTest::newRow("plain text, lone LF") << "-!-\n" + latin1 + "\nIDDQD\n" << title;
+    QTest::newRow("rich text, the cut inside the second run")
+        << "{\\rtf1 -!-\\par {\\b Titolo }" + latin1.mid(7) + "\\par IDDQD\\par}" << title;
+    const QString accented = QString(70000, u'è');
+    QTest::newRow("rich text, Unicode")
+        << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                          .encode(u"{\\rtf1 -!-\\par "_qs + accented + u"\\par IDDQD\\par}"_qs))
+        << accented;
+}
+
+// A new cheats file's line too long to lay out is shown cut, and the merge
+// takes it whole; changed where it is cut, the merge takes nothing.
+void TestPaneText::longLinesShownCutMergedWhole()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("nuovi"), content));
+    QTextDocument pane;
+    loadNewCheatsFile(dir.filePath("nuovi"), pane);
+
+    QCOMPARE(pane.findBlockByNumber(1).text(), title.left(int(kShownLineCharacters)) + u"…"_qs);
+    QCOMPARE(mergedLines(pane), (QStringList{"-!-", title, "IDDQD"}));
+    std::vector<zindra::CheatEntry> list{{"Doom", {"Doom"}}};
+    std::vector<zindra::CheatEntry*> rows{&list[0]};
+    const std::string text = paneRawText(pane);
+    const zindra::MergeOutcome outcome = zindra::mergeRecords(rows, zindra::paneLines(text));
+    QCOMPARE(outcome.added.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(outcome.added[0].Title), title);
+
+    QTextCursor cursor(pane.findBlockByNumber(1));
+    cursor.insertText("Nuovo ");
+    QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, paneRawText(pane));
 }
 
 QTEST_MAIN(TestPaneText)

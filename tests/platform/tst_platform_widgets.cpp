@@ -14,16 +14,9 @@
 #include "platform/PictureBox.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
+#include "support/Mouse.h"
 
 namespace {
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-               Qt::KeyboardModifiers modifiers = {})
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, modifiers);
-    QCoreApplication::sendEvent(widget, &event);
-}
 
 // A window with a control on the left, the bar, and the rest.
 struct SplitWindow {

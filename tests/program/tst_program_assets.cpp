@@ -78,6 +78,8 @@ private slots:
     void glyphHasNormalThenGreyedFrame();
     void bannerTileWrapsWithoutSeam();
     void iconIs32By32In16Colours();
+    void desktopIconAtEachSize_data();
+    void desktopIconAtEachSize();
     void collectionIsInWrittenForm();
     void collectionIsInTitleOrder();
     void newCheatsSamplesAreWellFormed();
@@ -201,12 +203,28 @@ void AssetsTest::iconIs32By32In16Colours()
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(qAlpha(icon.pixel(16, 16)), 255);
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0); // rounded corner
+}
 
-    const QImage large(kResources + "zindra.png");
-    QVERIFY(!large.isNull());
-    QCOMPARE(large.width(), large.height());
-    QVERIFY(large.width() >= 32);
-    QVERIFY(large.hasAlphaChannel());
+void AssetsTest::desktopIconAtEachSize_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        QTest::newRow(qPrintable(QStringLiteral("%1x%1").arg(size))) << size;
+}
+
+// The icons the desktop shows for the menu entry, one PNG per size in the
+// folders they are installed to.
+void AssetsTest::desktopIconAtEachSize()
+{
+    QFETCH(int, size);
+    const QString path = QStringLiteral(ZINDRA_ASSETS "/icons/hicolor/%1x%1/apps/zindra.png").arg(size);
+    QCOMPARE(readAll(path).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    const QImage icon(path);
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(icon.hasAlphaChannel());
+    // The rounded corner shows through; scaling down leaves a trace at most.
+    QVERIFY2(qAlpha(icon.pixel(0, 0)) < 8, qPrintable(QString::number(qAlpha(icon.pixel(0, 0)))));
+    QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
 }
 
 void AssetsTest::collectionIsInWrittenForm()

@@ -1,6 +1,7 @@
 // The built program, run from a temporary folder on a private X server:
-// without cheats.dat it reports the failure and ends with 1; with one it
-// shows the counted caption and ends with 0 when the exit button is pressed.
+// without a readable cheats.dat it reports the failure and ends with 1; with
+// one it shows the counted caption and ends with 0 when the exit button is
+// pressed.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include "support/CheatsFolder.h"
+#include "support/RunningProgram.h"
+#include "support/Isolated.h"
+#include "support/SpecialFiles.h"
 #include "support/XvfbSession.h"
 
 namespace {
@@ -23,24 +29,14 @@ QString installProgram(const CheatsFolder& folder)
     return target;
 }
 
-struct Run {
-    QProcess process;
-    ~Run()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
 } // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void missingDatabaseEndsWithTheApplicationError();
+    void unreadableDatabaseEndsWithTheApplicationError_data();
+    void unreadableDatabaseEndsWithTheApplicationError();
     void startsAndEndsWithTheExitButton();
 
 private:
@@ -54,14 +50,33 @@ void TestStartup::initTestCase()
     QVERIFY(x_.start());
 }
 
-void TestStartup::missingDatabaseEndsWithTheApplicationError()
+void TestStartup::unreadableDatabaseEndsWithTheApplicationError_data()
 {
+    QTest::addColumn<QString>("database"); // what stands at cheats.dat's place
+    QTest::newRow("no file") << "";
+    // Neither waiting for a writer nor reading without end: reported at once.
+    for (const QString& kind : specialFileKinds())
+        QTest::addRow("%s", qPrintable(kind)) << kind;
+}
+
+void TestStartup::unreadableDatabaseEndsWithTheApplicationError()
+{
+    QFETCH(QString, database);
     CheatsFolder folder;
     const QString program = installProgram(folder);
     QVERIFY(!program.isEmpty());
+    if (!database.isEmpty())
+        QVERIFY(makeSpecialFile(folder.databasePath(), database));
 
-    Run run;
+    RunningProgram run;
     run.process.setProcessEnvironment(x_.environment());
+    // A program that reads a device without end is stopped by a cap, not by the machine.
+    if (!kSanitized) {
+        run.process.setChildProcessModifier([] {
+            const rlimit cap{rlim_t(2) << 30, rlim_t(2) << 30};
+            setrlimit(RLIMIT_AS, &cap);
+        });
+    }
     run.process.start(program, {});
     QVERIFY(run.process.waitForStarted());
 
@@ -92,7 +107,7 @@ void TestStartup::startsAndEndsWithTheExitButton()
     QVERIFY(!program.isEmpty());
     QVERIFY(folder.copyFrom(QStringLiteral(ZINDRA_FIXTURES "/viewer/games.dat")));
 
-    Run run;
+    RunningProgram run;
     run.process.setProcessEnvironment(x_.environment());
     run.process.start(program, {});
     QVERIFY(run.process.waitForStarted());

@@ -1,106 +1,29 @@
 // Hostile files and pane text: each reads (or merges) to what its bytes say,
 // or fails with its clear message; never a crash, a hang or a runaway use of
-// memory. Each case runs in a child process of its own, with a watchdog and
-// (outside sanitizer builds) a cap on its address space, so that a crash, a
-// hang or a blow-up fails that row alone, and says which.
+// memory. Each case runs isolated in a child process of its own.
 #include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
 #include "database/Errors.h"
 #include "database/Merge.h"
 #include "database/RecordScan.h"
-#include "database/RtfDocument.h"
 #include "platform/PaneText.h"
 #include "support/Entries.h"
+#include "support/Isolated.h"
 
 using namespace zindra;
 using namespace std::string_literals;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The 100 MB cases are cut to 16 MB under the sanitizers, whose bookkeeping
 // makes every byte cost several.
 constexpr std::size_t kBig = kSanitized ? std::size_t(16) << 20 : std::size_t(100) << 20;
 constexpr std::size_t kMillion = 1000000;
-
-// What a case returns: empty when all went as expected, else what went wrong.
-using Check = std::function<QString()>;
-
-// Runs check in a child process: at most `seconds` of time and, outside
-// sanitizer builds (their shadow memory reserves terabytes), 2 GB of address
-// space beyond what the test already has.
-QString isolated(const Check& check, unsigned seconds = 120)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "no pipe";
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        alarm(seconds);
-        if (!kSanitized) {
-            rlimit current{};
-            getrlimit(RLIMIT_AS, &current);
-            QFile status("/proc/self/statm");
-            status.open(QIODevice::ReadOnly);
-            const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
-            const rlim_t cap = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
-            const rlimit limit{std::min(cap, current.rlim_max), current.rlim_max};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        QByteArray result;
-        try {
-            result = check().toUtf8();
-        } catch (const std::bad_alloc&) {
-            result = "ran out of memory (std::bad_alloc)";
-        } catch (const std::exception& e) {
-            result = QByteArray("unexpected exception: ") + e.what();
-        }
-        for (qsizetype done = 0; done < result.size();) {
-            const ssize_t n = write(channel[1], result.constData() + done, std::size_t(result.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        _exit(0);
-    }
-    close(channel[1]);
-    QByteArray result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) {
-        return WTERMSIG(status) == SIGALRM ? QString("still running after %1 s: a hang").arg(seconds)
-                                           : QString("killed by signal %1").arg(WTERMSIG(status));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QString("exited with status %1").arg(WEXITSTATUS(status));
-    return QString::fromUtf8(result);
-}
 
 QString show(std::string_view text)
 {
@@ -189,18 +112,6 @@ struct Expected {
     bool savedAsRead = false;
 };
 
-// A file whose reading depends on the RTF reader: what it gives as RTF, and
-// as plain text while no RTF reader is built in (every file is then plain).
-struct Reading {
-    Expected asRtf;
-    Expected asPlain;
-};
-
-bool rtfReaderBuiltIn()
-{
-    return rtf::readText("{\\rtf1 a}").has_value();
-}
-
 QString checkLines(const TextLines& lines, const LineCheck& expected)
 {
     if (lines.count() != expected.count)
@@ -257,7 +168,7 @@ QString readsAsExpected(const QString& path, const Expected& expected, const QBy
 } // namespace
 
 Q_DECLARE_METATYPE(Content)
-Q_DECLARE_METATYPE(Reading)
+Q_DECLARE_METATYPE(Expected)
 
 class TestHostileInput : public QObject {
     Q_OBJECT
@@ -272,80 +183,99 @@ void TestHostileInput::hostileFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<Content>("content");
-    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<Expected>("expected");
 
-    const auto plain = [](const Expected& e) { return Reading{e, e}; };
-    const auto row = [](const char* title, const QString& name, const Content& content, const Reading& reading) {
-        QTest::newRow(title) << name << content << reading;
+    const auto row = [](const char* title, const QString& name, const Content& content, const Expected& expected) {
+        QTest::newRow(title) << name << content << expected;
     };
 
-    row("zero bytes", "cheats.dat", {}, plain({exactly({}), 0, true}));
+    row("zero bytes", "cheats.dat", {}, Expected{exactly({}), 0, true});
     for (const char byte : {'-', '\n', '\r', '\0', '{', '\xFF'}) {
         const std::string one(1, byte);
         const std::string line = byte == '\n' || byte == '\r' ? "" : byte == '\xFF' ? "ÿ" : one;
         row(qPrintable(QString("one byte 0x%1").arg(int(static_cast<unsigned char>(byte)), 2, 16, QChar('0'))),
-            "cheats.dat", bytes(one), plain({exactly({line}), 0}));
+            "cheats.dat", bytes(one), Expected{exactly({line}), 0});
     }
     row("only NUL bytes (1 MB)", "cheats.dat", filled("", std::size_t(1) << 20),
-        plain({{1, [](std::size_t, std::string_view l) {
+        Expected{{1, [](std::size_t, std::string_view l) {
                     return isRepeat(l, std::string_view("\0", 1), std::size_t(1) << 20) ? QString() : show(l);
                 }},
-               0}));
+               0});
     row("NUL bytes in records", "cheats.dat", bytes("\0-!-\0\r\n\0Doom\0\r\n\0\0\r\n-!-\r\n"s),
-        plain({exactly({"\0-!-\0"s, "\0Doom\0"s, "\0\0"s, "-!-"}), 1}));
+        Expected{exactly({"\0-!-\0"s, "\0Doom\0"s, "\0\0"s, "-!-"}), 1});
     row("100 MB line of NUL bytes after a marker", "cheats.dat", filled("-!-\r\n", kBig),
-        plain({{2, [](std::size_t k, std::string_view l) {
+        Expected{{2, [](std::size_t k, std::string_view l) {
                     return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig)) ? QString() : show(l);
                 }},
-               1}));
+               1});
     row("100 MB single line of accented letters", "cheats.dat", filled("", kBig, '\xE9'),
-        plain({{1, [](std::size_t, std::string_view l) { return isRepeat(l, "é", kBig) ? QString() : show(l); }}, 0}));
+        Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "é", kBig) ? QString() : show(l); }}, 0});
     row("1,000,000 marker lines", "cheats.dat", bytes(repeat("-!-\r\n", kMillion)),
-        plain({{kMillion, [](std::size_t, std::string_view l) { return l == "-!-" ? QString() : show(l); }},
-               kMillion / 2, true}));
+        Expected{{kMillion, [](std::size_t, std::string_view l) { return l == "-!-" ? QString() : show(l); }},
+               kMillion / 2, true});
     row("1,000,000 markers on one line", "cheats.dat", bytes(repeat("-!-", kMillion)),
-        plain({{1, [](std::size_t, std::string_view l) { return isRepeat(l, "-!-", kMillion) ? QString() : show(l); }},
-               1}));
+        Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "-!-", kMillion) ? QString() : show(l); }},
+               1});
     row("1,000,000 lone CRs", "cheats.dat", filled("", kMillion, '\r'),
-        plain({{kMillion, [](std::size_t, std::string_view l) { return l.empty() ? QString() : show(l); }}, 0}));
+        Expected{{kMillion, [](std::size_t, std::string_view l) { return l.empty() ? QString() : show(l); }}, 0});
 
-    // RTF that the reader refuses (too deep) reads as plain text.
+    // RTF nested as deep as the file is long reads as RTF, in little memory.
     const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "-!-\\par Doom" + std::string(100000, '}') + "}";
-    row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep), plain({exactly({deep}), 1}));
+    row("RTF nested 100,000 groups deep", "cheats.dat", bytes(deep),
+        Expected{exactly({"-!-", "Doom"}), 1});
     const std::string unclosed = "{\\rtf1 -!-\\par " + std::string(100000, '{');
-    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed), plain({exactly({unclosed}), 1}));
+    row("RTF nested 100,000 deep, never closed", "cheats.dat", bytes(unclosed),
+        Expected{exactly({"-!-"}), 1});
+    const std::string opening = "{\\rtf1 -!-\\par Doom\\par ";
+    row("RTF nested 100 MB deep, never closed", "cheats.dat", filled(opening, kBig, '{'),
+        Expected{exactly({"-!-", "Doom"}), 1});
+    const std::string changing = "{\\rtf1 -!-\\par " + repeat("{\\b{\\b0 ", kMillion) + "Doom"
+                                 + std::string(2 * kMillion, '}') + "\\par IDDQD}";
+    row("RTF nested 2,000,000 deep, the format changing at each level", "cheats.dat", bytes(changing),
+        Expected{exactly({"-!-", "Doom", "IDDQD"}), 1});
+
+    // Unicode text, read by its byte-order mark.
+    row("UTF-16 LE: 100 MB of NUL characters after a marker", "cheats.dat",
+        filled("\xFF\xFE-\0!\0-\0\r\0\n\0"s, kBig, '\0'),
+        Expected{{2, [](std::size_t k, std::string_view l) {
+                    return (k == 0 ? l == "-!-" : isRepeat(l, std::string_view("\0", 1), kBig / 2)) ? QString() : show(l);
+                }},
+               1});
+    row("UTF-8: a mark, then 1 MB of bytes that are not UTF-8", "cheats.dat", filled("\xEF\xBB\xBF", kMillion, '\xFF'),
+        Expected{{1, [](std::size_t, std::string_view l) { return isRepeat(l, "\uFFFD", kMillion) ? QString() : show(l); }},
+               0});
+    row("UTF-16 BE: a mark and one byte", "cheats.dat", bytes("\xFE\xFFx"), Expected{exactly({"\uFFFD"}), 0});
 
     // RTF that the reader takes: the text up to where it stops.
     const std::string bin = "{\\rtf1 -!-\\par Doom\\par \\bin99999999999999999999 \\par IDDQD}";
     row("\\binN with a huge N", "cheats.dat", bytes(bin),
-        {{exactly({"-!-", "Doom"}), 1}, {exactly({bin}), 1}});
+        Expected{exactly({"-!-", "Doom"}), 1});
     const std::string binInt = "{\\rtf1 -!-\\par Doom\\par \\bin2147483647 \\par IDDQD}";
     row("\\binN with N the largest number", "cheats.dat", bytes(binInt),
-        {{exactly({"-!-", "Doom"}), 1}, {exactly({binInt}), 1}});
+        Expected{exactly({"-!-", "Doom"}), 1});
     const std::string cut = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 -!-\\par Doom\\par IDDQD\\par -!-\\par Zel";
     row("truncated RTF", "cheats.dat", bytes(cut),
-        {{exactly({"-!-", "Doom", "IDDQD", "-!-", "Zel"}), 2}, {exactly({cut}), 1}});
+        Expected{exactly({"-!-", "Doom", "IDDQD", "-!-", "Zel"}), 2});
     const std::string cutInBin = "{\\rtf1 -!-\\par Doom\\par\\bin100 \x01\x02}";
     row("truncated in \\bin data", "cheats.dat", bytes(cutInBin),
-        {{exactly({"-!-", "Doom"}), 1}, {exactly({cutInBin}), 1}});
+        Expected{exactly({"-!-", "Doom"}), 1});
 
     // The name plays no part: what is not RTF is plain text.
     const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10"s;
     row("a PNG picture named .rtf", "nuovi.rtf", bytes(png),
-        plain({exactly({"‰PNG", "\x1A", "\0\0\0"s, "IHDR\0\0\0\x10"s}), 0}));
+        Expected{exactly({"‰PNG", "\x1A", "\0\0\0"s, "IHDR\0\0\0\x10"s}), 0});
 }
 
 void TestHostileInput::hostileFiles()
 {
     QFETCH(QString, name);
     QFETCH(Content, content);
-    QFETCH(Reading, reading);
+    QFETCH(Expected, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     makeFile(path, content);
     if (QTest::currentTestFailed())
         return;
-    const Expected& expected = rtfReaderBuiltIn() ? reading.asRtf : reading.asPlain;
     const qint64 size = QFileInfo(path).size();
     const QString problem = isolated([&] {
         QByteArray bytes;

@@ -6,6 +6,7 @@
 //   - Any sequence of merges, commits and saves either saves a file that reads
 //     back to exactly the list, or refuses and leaves the old file byte for
 //     byte; with the disk full part way, the old file stays too.
+#include <QTextDocument>
 #include <QtTest>
 
 #include <csignal>
@@ -15,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "collection/Collection.h"
+#include "collection/EntryListModel.h"
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
 #include "database/CodePage.h"
@@ -22,9 +25,11 @@
 #include "database/Merge.h"
 #include "database/RecordScan.h"
 #include "database/TitleOrder.h"
+#include "platform/PaneText.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Entries.h"
+#include "windows/cheatpan.h"
 
 using namespace zindra;
 
@@ -179,15 +184,15 @@ std::vector<CheatEntry> asReadBack(const std::vector<CheatEntry>& list)
     return out;
 }
 
-// The list keeps title order: an entry goes after the entries whose titles
-// compare equal to its own.
-void insertInOrder(std::vector<CheatEntry>& list, CheatEntry entry)
+// The list keeps title order, equal titles in the order they came.
+bool inTitleOrder(const std::vector<CheatEntry>& list)
 {
     const TitleOrder& order = TitleOrder::instance();
-    const auto at = std::upper_bound(list.begin(), list.end(), entry, [&](const CheatEntry& a, const CheatEntry& b) {
-        return order.compare(a.Title, b.Title) < 0;
-    });
-    list.insert(at, std::move(entry));
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        if (order.compare(list[i - 1].Title, list[i].Title) > 0)
+            return false;
+    }
+    return true;
 }
 
 // The lower pane's text: records whose titles often match the list's (in
@@ -257,31 +262,37 @@ std::string editedText(Generator& g, const CheatEntry& entry, bool clean)
     return text;
 }
 
-// The update window's commit: the edited text's lines become the entry's
-// Lines, its first line the Title, and the entry moves to its new place.
-void commit(std::vector<CheatEntry>& list, std::size_t index, const std::string& text)
+// The entries of the collection, in list order.
+std::vector<CheatEntry> entriesOf(const Collection& collection)
 {
-    CheatEntry entry;
-    for (std::string_view line : paneLines(text))
-        entry.Lines.push_back(line);
-    entry.Title = entry.Lines.empty() ? std::string() : std::string(entry.Lines[0]);
-    list.erase(list.begin() + std::ptrdiff_t(index));
-    insertInOrder(list, std::move(entry));
+    std::vector<CheatEntry> out;
+    for (const CheatEntry* entry : collection.entries()->entriesInOrder())
+        out.push_back(*entry);
+    return out;
 }
 
-void merge(std::vector<CheatEntry>& list, const std::string& pane)
+// The update window's commit of the upper pane holding text: the pane's
+// paragraphs go to the collection, which takes them or refuses them whole.
+void commit(Collection& collection, int row, const std::string& text)
 {
-    std::vector<CheatEntry*> rows;
-    for (CheatEntry& entry : list)
-        rows.push_back(&entry);
-    MergeOutcome outcome = mergeRecords(rows, paneLines(pane));
-    for (CheatEntry& entry : outcome.added)
-        insertInOrder(list, std::move(entry));
-}
-
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QTextDocument pane;
+    pane.setPlainText(QString::fromStdString(text));
+    const std::vector<CheatEntry> before = entriesOf(collection);
+    const LineList lines = paneEntryLines(pane);
+    try {
+        collection.commit(row, lines);
+    } catch (const InvalidEntryError&) {
+        bool markerInBody = false;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            markerInBody = markerInBody || lines[i].find("-!-") != std::string_view::npos;
+        QVERIFY2(markerInBody, "a commit was refused without a marker in the body");
+        QVERIFY2(entriesOf(collection) == before, "a refused commit changed the entries");
+        return;
+    }
+    const CheatEntry* committed = nullptr;
+    for (const CheatEntry* entry : collection.entries()->entriesInOrder())
+        committed = entry->Lines == lines ? entry : committed;
+    QVERIFY2(committed && committed->Title == lines.front(), "the commit did not store the pane's lines");
 }
 
 struct SessionTally {
@@ -369,27 +380,39 @@ void TestProperties::sessionsSaveTheListOrNothing()
         file.write(bytes.data(), qint64(bytes.size()));
     }
     QByteArray onDisk = fileBytes(path);
-    std::vector<CheatEntry> list;
-    for (CheatEntry& entry : scanRecords(readCheatFile(path)))
-        insertInOrder(list, std::move(entry));
+    QList<QByteArray> kept; // the collections that saves replaced, the latest first
+    // The update window's collection: the same acts its handlers hand it,
+    // under the update's lock, each save checked against the file read or
+    // saved last.
+    Collection collection(dir.path());
+    collection.holdForUpdate();
+    collection.load();
 
     QStringList steps;
     const auto where = [&] { return "session " + QString::number(seed) + " after " + steps.join(", "); };
+    const auto allSavable = [&] {
+        bool all = true;
+        for (const CheatEntry& entry : entriesOf(collection))
+            all = all && savable(entry);
+        return all;
+    };
 
     const auto save = [&](const char* step) {
         steps << step;
-        bool allSavable = true;
-        for (const CheatEntry& entry : list)
-            allSavable = allSavable && savable(entry);
+        const std::vector<CheatEntry> list = entriesOf(collection);
+        const bool savableList = allSavable();
         try {
-            writeCheatFile(path, pointers(list));
+            collection.save();
         } catch (const InvalidEntryError&) {
-            QVERIFY2(!allSavable, qPrintable(where() + ": refused a list that can be saved\n" + describe(list)));
+            QVERIFY2(!savableList, qPrintable(where() + ": refused a list that can be saved\n" + describe(list)));
             QVERIFY2(fileBytes(path) == onDisk, qPrintable(where() + ": refused, but the file changed"));
             ++tally.refused;
             return;
         }
-        QVERIFY2(allSavable, qPrintable(where() + ": saved a list that cannot read back\n" + describe(list)));
+        QVERIFY2(savableList, qPrintable(where() + ": saved a list that cannot read back\n" + describe(list)));
+        kept.prepend(onDisk);
+        if (kept.size() > 3)
+            kept.removeLast();
         onDisk = fileBytes(path);
         const std::vector<CheatEntry> back = scanRecords(readCheatFile(path));
         QVERIFY2(back == asReadBack(list),
@@ -398,17 +421,18 @@ void TestProperties::sessionsSaveTheListOrNothing()
     };
 
     for (int step = 0; step < 30; ++step) {
+        const std::size_t count = collection.count();
         switch (g.below(6)) {
         case 0:
         case 1:
             steps << "merge";
-            merge(list, paneText(g, list));
+            collection.merge(paneText(g, entriesOf(collection)), TCheatUpdate::AggiungiLinea);
             break;
         case 2:
-            if (!list.empty()) {
+            if (count > 0) {
                 steps << "commit";
-                const std::size_t index = g.below(list.size());
-                commit(list, index, editedText(g, list[index], g.chance(60)));
+                const int row = int(g.below(count));
+                commit(collection, row, editedText(g, collection.entries()->entry(row), g.chance(60)));
             }
             break;
         case 3:
@@ -416,54 +440,55 @@ void TestProperties::sessionsSaveTheListOrNothing()
             break;
         case 4: {
             steps << "save on a full disk";
-            const std::vector<const CheatEntry*> rows = pointers(list);
-            bool allSavable = true;
-            for (const CheatEntry& entry : list)
-                allSavable = allSavable && savable(entry);
-            const std::size_t size = allSavable ? writtenForm(rows).size() : 0;
+            const std::size_t size = allSavable() ? writtenForm(collection.entries()->entriesInOrder()).size() : 0;
             if (size == 0)
                 break;
             const rlim_t room = g.below(size);
-            fflush(nullptr);
-            const pid_t child = fork();
-            if (child == 0) {
+            const ChildEnd end = inChild([&] {
                 if (!limitFileSize(room))
-                    _exit(20);
+                    return 20;
                 try {
-                    writeCheatFile(path, rows);
-                    _exit(0);
+                    collection.save();
+                    return 0;
                 } catch (const StreamWriteError&) {
-                    _exit(1);
+                    return 1;
                 } catch (...) {
-                    _exit(2);
+                    return 2;
                 }
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
-            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 1,
-                     qPrintable(where() + QString(": with room for %1 of %2 bytes, status %3").arg(room).arg(size).arg(status)));
+            });
+            QVERIFY2(end.exited && end.code == 1,
+                     qPrintable(where() + QString(": with room for %1 of %2 bytes, status %3 signal %4")
+                                              .arg(room).arg(size).arg(end.code).arg(end.signal)));
             QVERIFY2(fileBytes(path) == onDisk, qPrintable(where() + ": the disk filled up and the file changed"));
             ++tally.diskFull;
             break;
         }
         default:
             steps << "reopen";
-            list.clear();
-            for (CheatEntry& entry : scanRecords(readCheatFile(path)))
-                insertInOrder(list, std::move(entry));
+            collection.load();
             break;
         }
         if (QTest::currentTestFailed())
             return;
+        QVERIFY2(inTitleOrder(entriesOf(collection)), qPrintable(where() + ": the list left title order"));
         QVERIFY2(fileBytes(path) == onDisk, qPrintable(where() + ": the file changed without a save"));
-        QCOMPARE(folderEntries(dir.path()), QStringList{"cheats.dat"});
+        QStringList names{"cheats.dat"};
+        for (int n = 1; n <= kept.size(); ++n) {
+            names << QString("cheats.dat.%1").arg(n);
+            QVERIFY2(fileBytes(path + "." + QString::number(n)) == kept[n - 1],
+                     qPrintable(where() + QString(": backup %1 is not the collection %1 saves ago").arg(n)));
+        }
+        names << "cheats.dat.lock"; // held for the whole session
+        QCOMPARE(folderEntries(dir.path()), names);
     }
 
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!savable(list[i])) {
+    for (int row = 0; row < int(collection.count()); ++row) {
+        if (!savable(collection.entries()->entry(row))) {
             steps << "mend";
-            commit(list, i, editedText(g, list[i], true));
-            i = std::size_t(-1); // the list has moved: look again from the start
+            commit(collection, row, editedText(g, collection.entries()->entry(row), true));
+            if (QTest::currentTestFailed())
+                return;
+            row = -1; // the list has moved: look again from the start
         }
     }
     save("final save");
@@ -482,5 +507,5 @@ void TestProperties::cleanupTestCase()
     }
 }
 
-QTEST_GUILESS_MAIN(TestProperties)
+QTEST_MAIN(TestProperties)
 #include "tst_robust_properties.moc"

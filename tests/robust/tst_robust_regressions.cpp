@@ -1,5 +1,6 @@
 // Faults that the generated sessions and the fuzzers found, each kept as the
 // smallest case that shows it.
+#include <QStringEncoder>
 #include <QtTest>
 
 #include "database/CheatFile.h"
@@ -31,6 +32,8 @@ private slots:
     void mergeIntoAnEmptiedEntryKeepsItsTitleFirst();
     void rtfFaceNameWithATabReadsBack_data();
     void rtfFaceNameWithATabReadsBack();
+    void rtfSavedAsUnicodeReadsAsWellFormedText_data();
+    void rtfSavedAsUnicodeReadsAsWellFormedText();
 };
 
 void TestRegressions::mergeIntoAnEmptiedEntryKeepsItsTitleFirst_data()
@@ -105,6 +108,32 @@ void TestRegressions::rtfFaceNameWithATabReadsBack()
     const std::optional<std::vector<rtf::Paragraph>> back = rtf::readFormatted(rtf::write(*read));
     QVERIFY(back);
     QVERIFY(*back == *read);
+}
+
+void TestRegressions::rtfSavedAsUnicodeReadsAsWellFormedText_data()
+{
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a control symbol of a letter's first byte") << u"{\\rtf1 a\\é b}"_qs << u"a\uFFFD b"_qs;
+    QTest::newRow("\\binN ending inside a letter") << u"{\\rtf1 a\\bin1 éb}"_qs << u"a\uFFFDb"_qs;
+    QTest::newRow("a fallback of a letter") << u"{\\rtf1 \\uc1\\u26085 日本}"_qs << u"日本"_qs;
+}
+
+// Found by fuzzing the reading of RTF saved as Unicode: a control symbol or
+// \binN took the first bytes of a letter written as it is, and the rest of
+// it went into the text as bytes that are not UTF-8.
+void TestRegressions::rtfSavedAsUnicodeReadsAsWellFormedText()
+{
+    QFETCH(QString, rtf);
+    QFETCH(QString, text);
+    for (const auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16LE}) {
+        const QByteArray file = QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(rtf);
+        const TextLines lines = linesFromContent(std::string_view(file.constData(), std::size_t(file.size())));
+        QCOMPARE(lines.count(), std::size_t(1));
+        const std::string_view line = lines.line(0);
+        QCOMPARE(QString::fromUtf8(line.data(), qsizetype(line.size())), text);
+        QCOMPARE(QString::fromUtf8(line.data(), qsizetype(line.size())).toStdString(), std::string(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegressions)

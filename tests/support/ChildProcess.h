@@ -12,22 +12,31 @@ struct ChildEnd {
     int signal = 0;
 };
 
-// Runs body (returning an exit status) in a child and waits for it.
+// Ends the threads that the child would need but not have: a child has only
+// the thread that forked it, and Qt's thread pool (which paints large areas)
+// would hand work to threads that are not there and wait for ever.
+void prepareFork();
+
+// Runs body (returning an exit status) in a child and waits for it. What the
+// child printed (a failed check's message) is flushed before it exits.
 template <typename Body>
 ChildEnd inChild(Body body)
 {
-    std::fflush(nullptr);
+    prepareFork();
     const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
+    if (child == 0) {
+        const int status = body();
+        std::fflush(nullptr);
+        _exit(status);
+    }
     int status = 0;
     waitpid(child, &status, 0);
     return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
-// Becomes nobody: root reads and writes anything, so a test of a file or a
-// folder out of reach gives its rights up first.
+// Becomes nobody, in no group of root's: root reads and writes anything, so a
+// test of a file or a folder out of reach gives its rights up first.
 bool dropRights();
 
 // No file may grow beyond bytes: a full disk, as writes see it. A write past

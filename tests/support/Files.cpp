@@ -1,5 +1,6 @@
 #include "support/Files.h"
 
+#include <QDir>
 #include <QFile>
 
 QByteArray fileBytes(const QString& path)
@@ -17,4 +18,9 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 QByteArray bytesOf(const std::string& s)
 {
     return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QStringList folderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }

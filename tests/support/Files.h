@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 // The whole file, or "<unreadable>" so that a comparison fails visibly.
@@ -10,3 +11,6 @@ QByteArray fileBytes(const QString& path);
 [[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes);
 
 QByteArray bytesOf(const std::string& s);
+
+// Every name in the folder, hidden ones too, sorted.
+QStringList folderEntries(const QString& dir);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,31 +15,23 @@
 #include <QTimer>
 #include <functional>
 
+#include "database/CodePage.h"
 #include "platform/PaneText.h"
 #include "windows/cheatpan.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "support/CheatsFolder.h"
+#include "support/ChildProcess.h"
 #include "support/MessageBoxCatcher.h"
 #include "support/Files.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
+#include "support/UpdateWindowSteps.h"
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/update/");
-
-void renameZeldaToAladdin(TCheatUpdate& form)
-{
-    EntryListModel& list = *form.ElencoNuoviCheats->entries();
-    form.ElencoNuoviCheats->selectRow(titles(list).indexOf("Zelda"));
-    form.SpeedButton4->click();
-    QTextCursor cursor(form.TestoGabolaAttuale->document());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(QStringLiteral("Aladdin"));
-    QTest::keyClick(form.TestoGabolaAttuale, Qt::Key_Return, Qt::ControlModifier);
-}
 
 // The format of the character at offset in the block.
 QTextCharFormat formatAt(const QTextDocument& document, int block, int offset)
@@ -59,6 +52,8 @@ private slots:
 
     void okWritesTheListInItsOrder_data();
     void okWritesTheListInItsOrder();
+    void okWritesAUnicodeFileInTheCodePage_data();
+    void okWritesAUnicodeFileInTheCodePage();
     void okWhenTheBuildFailed_data();
     void okWhenTheBuildFailed();
     void okReportsAFileThatCannotBeCreatedAndCanBePressedAgain();
@@ -221,6 +216,53 @@ void TestUpdateFiles::okWritesTheListInItsOrder()
     QVERIFY(!form.isVisible());
 }
 
+void TestUpdateFiles::okWritesAUnicodeFileInTheCodePage_data()
+{
+    QTest::addColumn<QByteArray>("database");
+    QTest::addColumn<QString>("refusal"); // "" when Ok writes the collection in the code page
+
+    // The collection as an editor saves it in Unicode, with its mark.
+    const QString games = QString::fromStdString(zindra::cp1252::decode(fileBytes(kFixtures + "games.dat").toStdString()));
+    const auto saved = [](const QString& text, QStringConverter::Encoding encoding) {
+        return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text));
+    };
+    QTest::newRow("UTF-8") << saved(games, QStringConverter::Utf8) << "";
+    QTest::newRow("UTF-16 LE") << saved(games, QStringConverter::Utf16LE) << "";
+    QTest::newRow("UTF-16 BE") << saved(games, QStringConverter::Utf16BE) << "";
+    // What the code page cannot hold is refused, and the file stays as it was.
+    QTest::newRow("UTF-16 LE, a title the code page cannot hold")
+        << saved(games + u"-!-\r\n日本\r\n"_qs, QStringConverter::Utf16LE)
+        << u"Impossibile salvare la gabola \"日本\": la riga 1 contiene il carattere \"日\" (U+65E5)"_qs;
+    QTest::newRow("UTF-8, a byte that is not")
+        << saved(games, QStringConverter::Utf8) + "-!-\r\nPok\xE9mon\r\n"
+        << u"Impossibile salvare la gabola \"Pok\uFFFDmon\": la riga 1 contiene il carattere \"\uFFFD\" (U+FFFD)"_qs;
+}
+
+// Read in its encoding, written in the code page: the same bytes as Ok gives
+// for the collection saved in the code page, which read back the same.
+void TestUpdateFiles::okWritesAUnicodeFileInTheCodePage()
+{
+    QFETCH(QByteArray, database);
+    QFETCH(QString, refusal);
+    CheatsFolder folder;
+    QVERIFY(folder.write(database));
+    TCheatUpdate form(folder.path(), nullptr);
+    QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), refusal.isEmpty() ? 4 : 5);
+    MessageBoxCatcher box;
+    if (!refusal.isEmpty())
+        box.arm();
+    form.SpeedButton3->click();
+    if (refusal.isEmpty()) {
+        QCOMPARE(form.result(), kModalOk);
+        QCOMPARE(fileBytes(folder.databasePath()), fileBytes(kFixtures + "games.written.dat"));
+        return;
+    }
+    QCOMPARE(box.seen, 1);
+    QVERIFY2(box.text.startsWith(refusal), qPrintable(box.text));
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(fileBytes(folder.databasePath()), database);
+}
+
 void TestUpdateFiles::okWhenTheBuildFailed_data()
 {
     QTest::addColumn<QString>("database"); // what stands at cheats.dat's place
@@ -236,40 +278,64 @@ void TestUpdateFiles::okWhenTheBuildFailed()
     QFETCH(QString, refusal);
     CheatsFolder folder;
     const QString path = folder.databasePath();
+    bool asRoot = false;
     if (database == "folder") {
         QVERIFY(QDir().mkdir(path));
     } else if (database == "unreadable") {
         QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        if (QFile file(path); file.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files whatever their permissions");
+        asRoot = ::access(QFile::encodeName(path).constData(), R_OK) == 0;
     }
 
-    MessageBoxCatcher creation;
-    creation.arm();
-    TCheatUpdate form(folder.path(), nullptr);
-    QCOMPARE(creation.seen, 1);
-    QVERIFY(creation.text.startsWith(QStringLiteral("Cannot open file ")));
-    QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto openAndPressOk = [&] {
+        if (database == "unreadable")
+            QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "this user reads the file");
+        MessageBoxCatcher creation;
+        creation.arm();
+        TCheatUpdate form(folder.path(), nullptr);
+        QCOMPARE(creation.seen, 1);
+        QVERIFY(creation.text.startsWith(QStringLiteral("Cannot open file ")));
+        QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), 0);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    MessageBoxCatcher ok;
-    if (!refusal.isEmpty())
-        ok.arm();
-    form.SpeedButton3->click();
-    if (refusal.isEmpty()) {
-        // An empty list is an empty file.
-        QCOMPARE(fileBytes(path), QByteArray());
-        QVERIFY(QFileInfo(path).isFile());
-        QCOMPARE(form.result(), kModalOk);
+        MessageBoxCatcher ok;
+        if (!refusal.isEmpty())
+            ok.arm();
+        form.SpeedButton3->click();
+        if (refusal.isEmpty()) {
+            // An empty list is an empty file.
+            QCOMPARE(fileBytes(path), QByteArray());
+            QVERIFY(QFileInfo(path).isFile());
+            QCOMPARE(form.result(), kModalOk);
+            return;
+        }
+        QCOMPARE(ok.seen, 1);
+        QCOMPARE(ok.title, QStringLiteral("Zindra"));
+        QVERIFY2(ok.text.startsWith(refusal) && ok.text.contains(QFileInfo(path).absoluteFilePath()),
+                 qPrintable(ok.text));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.result(), 0);
+    };
+    if (asRoot) {
+        // Root reads any file: a child gives its rights up, and owns the
+        // folder and the file as their ordinary owner would, so that nothing
+        // but the window's own guard keeps Ok from replacing the file.
+        for (const QString& owned : {folder.path(), path})
+            QVERIFY(::chown(QFile::encodeName(owned).constData(), 65534, 65534) == 0);
+        const ChildEnd end = inChild([&] {
+            if (!dropRights())
+                return 2;
+            openAndPressOk();
+            return QTest::currentTestFailed() ? 1 : 0;
+        });
+        QVERIFY2(end.exited && end.code == 0,
+                 qPrintable(QString("the window without root's rights: exit %1, signal %2").arg(end.code).arg(end.signal)));
+    } else {
+        openAndPressOk();
+    }
+    if (QTest::currentTestFailed() || refusal.isEmpty())
         return;
-    }
-    QCOMPARE(ok.seen, 1);
-    QCOMPARE(ok.title, QStringLiteral("Zindra"));
-    QVERIFY2(ok.text.startsWith(refusal) && ok.text.contains(QFileInfo(path).absoluteFilePath()), qPrintable(ok.text));
-    QVERIFY(form.isVisible());
-    QCOMPARE(form.result(), 0);
     if (database == "folder") {
         QVERIFY(QFileInfo(path).isDir());
     } else {
@@ -304,7 +370,8 @@ void TestUpdateFiles::okReportsAFileThatCannotBeCreatedAndCanBePressedAgain()
     QCOMPARE(titles(*form.ElencoNuoviCheats->entries()), edited);
     QVERIFY(!QFileInfo::exists(data));
 
-    QVERIFY(QDir().mkdir(data));
+    // The folder is back, with the collection that the window read.
+    QVERIFY(QDir().rename(top.filePath("away"), data));
     form.SpeedButton3->click();
     QCOMPARE(box.seen, 1);
     QCOMPARE(form.result(), kModalOk);

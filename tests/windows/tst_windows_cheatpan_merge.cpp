@@ -23,16 +23,12 @@
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "support/CheatsFolder.h"
+#include "support/Entries.h"
 #include "support/ModalWindows.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/unisci/games.dat");
-
-QString textOf(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 // One row as the list shows it: its mark ("[x] ", "[ ] ", nothing when the
 // list has no check boxes), then the entry's lines joined by "|".
@@ -50,14 +46,6 @@ QStringList rowsOf(const EntryListModel& list)
         rows << text + lines.join(u'|');
     }
     return rows;
-}
-
-int rowOf(const EntryListModel& list, const QString& title)
-{
-    for (int row = 0; row < list.rowCount(); ++row)
-        if (textOf(list.entry(row).Title) == title)
-            return row;
-    return -1;
 }
 
 QString selectedTitle(const TCheatUpdate& form)

@@ -22,21 +22,11 @@
 #include "support/Files.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
+#include "support/UpdateWindowSteps.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
-
-void renameZeldaToAladdin(TCheatUpdate& window)
-{
-    EntryListModel& list = *window.ElencoNuoviCheats->entries();
-    window.ElencoNuoviCheats->selectRow(titles(list).indexOf("Zelda"));
-    window.SpeedButton4->click();
-    QTextCursor cursor(window.TestoGabolaAttuale->document());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(QStringLiteral("Aladdin"));
-    QTest::keyClick(window.TestoGabolaAttuale, Qt::Key_Return, Qt::ControlModifier);
-}
 
 // Counts the times a widget is shown.
 class ShowCounter : public QObject {

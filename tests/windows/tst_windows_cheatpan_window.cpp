@@ -12,10 +12,12 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "collection/Collection.h"
+#include "collection/EntryListModel.h"
+#include "database/Errors.h"
+#include "collection/ShownText.h"
 #include "platform/PaneText.h"
 #include "windows/cheatpan.h"
-#include "database/Errors.h"
-#include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/SplitterBar.h"
@@ -23,25 +25,11 @@
 #include "support/MessageBoxCatcher.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
-
-using zindra::LineList;
+#include "support/Mouse.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
-
-QStringList lines(const LineList& list)
-{
-    QStringList out;
-    for (std::string_view line : list)
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
-}
-
-int rowOf(const EntryListModel& list, const QString& title)
-{
-    return titles(list).indexOf(title);
-}
 
 void select(TCheatUpdate& form, const QString& title)
 {
@@ -73,13 +61,6 @@ QByteArray recordsOf(std::initializer_list<std::pair<const char*, std::initializ
     return bytes;
 }
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 } // namespace
 
 class TestUpdateWindow : public QObject {
@@ -93,6 +74,7 @@ private slots:
     void paneLinesAreParagraphs();
 
     void buildsItsOwnListWithCheckBoxesOff();
+    void theNextWindowReadsTheFileAgain();
     void aFailedBuildOpensAnEmptyWindow();
     void toolBarAndPanes();
     void splitterDragFitsTheColumn();
@@ -109,6 +91,8 @@ private slots:
     void anUnchangedCommitKeepsTheLines();
     void aCommitOfAnEmptyPaneKeepsATitleLine();
     void aCommitWithAMarkerInTheBodyIsRefused();
+    void aCommitKeepsLinesShownCutWhole_data();
+    void aCommitKeepsLinesShownCutWhole();
     void ctrlEnterWithoutASelectionStoresNothing();
 
     void modifica_data();
@@ -183,17 +167,28 @@ void TestUpdateWindow::paneLinesAreParagraphs()
     QTextDocument document;
     document.setPlainText(text);
     QCOMPARE(lines(paneParagraphs(document)), expected);
+
+    // The commit takes the pane's paragraphs, or refuses them and changes nothing.
+    CheatsFolder folder;
+    QVERIFY(folder.write(crlfLines({"-!-", "Vecchio", "riga"})));
+    Collection collection(folder.path());
+    collection.load();
+    const EntryListModel& list = *collection.entries();
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, commitLines(document));
+        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, collection.commit(0, paneEntryLines(document)));
         try {
-            commitLines(document);
+            collection.commit(0, paneEntryLines(document));
         } catch (const zindra::InvalidEntryError& e) {
             const QString message = QString::fromUtf8(e.what());
             QVERIFY2(message.contains(QStringLiteral("\"-!-\"")) && message.contains(QStringLiteral("nuovo gioco")),
                      qPrintable(message));
         }
+        QCOMPARE(lines(list.entry(0).Lines), (QStringList{"Vecchio", "riga"}));
+        QCOMPARE(titles(list), QStringList{"Vecchio"});
     } else {
-        QCOMPARE(lines(commitLines(document)), expected);
+        QCOMPARE(collection.commit(0, paneEntryLines(document)), 0);
+        QCOMPARE(lines(list.entry(0).Lines), expected);
+        QCOMPARE(titles(list), QStringList{expected.front()});
     }
 }
 
@@ -215,13 +210,23 @@ void TestUpdateWindow::buildsItsOwnListWithCheckBoxesOff()
     QVERIFY(form.TestoGabolaAttuale->document()->isEmpty());
     QVERIFY(!form.TestoNuovoFile->isReadOnly());
     QVERIFY(form.InfoPanel->text().isEmpty());
+}
 
-    // Changes live in this window only: a second window reads the file again.
-    select(form, "Zelda");
-    form.SpeedButton4->click();
-    retypeTitle(form.TestoGabolaAttuale, "Aladdin");
-    commit(form.TestoGabolaAttuale);
-    QCOMPARE(titles(list), (QStringList{"abc", "ABC", "Aladdin", "Baldur"}));
+// Changes live in the window only: once it is closed with Cancel, the next
+// window reads the file again.
+void TestUpdateWindow::theNextWindowReadsTheFileAgain()
+{
+    CheatsFolder folder;
+    QVERIFY(folder.copyFrom(kGames));
+    {
+        TCheatUpdate form(folder.path(), nullptr);
+        select(form, "Zelda");
+        form.SpeedButton4->click();
+        retypeTitle(form.TestoGabolaAttuale, "Aladdin");
+        commit(form.TestoGabolaAttuale);
+        QCOMPARE(titles(*form.ElencoNuoviCheats->entries()), (QStringList{"abc", "ABC", "Aladdin", "Baldur"}));
+        form.SpeedButton2->click();
+    }
     TCheatUpdate second(folder.path(), nullptr);
     QCOMPARE(titles(*second.ElencoNuoviCheats->entries()), (QStringList{"abc", "ABC", "Baldur", "Zelda"}));
 }
@@ -359,7 +364,9 @@ void TestUpdateWindow::aTickShowsTheSelectedEntryAgain()
     select(form, "Baldur");
     form.TestoGabolaAttuale->setPlainText("scratch");
     EntryListModel& list = *form.ElencoNuoviCheats->entries();
-    list.entry(rowOf(list, "Baldur")).Lines.push_back("Nuova riga");
+    zindra::LineList extended = list.entry(rowOf(list, "Baldur")).Lines;
+    extended.push_back("Nuova riga");
+    list.setLines(rowOf(list, "Baldur"), std::move(extended));
     list.setChecked(rowOf(list, "Baldur"), true);
     QCOMPARE(form.TestoGabolaAttuale->toPlainText(), QStringLiteral("Baldur\nNuova riga\n"));
 }
@@ -562,6 +569,73 @@ void TestUpdateWindow::aCommitWithAMarkerInTheBodyIsRefused()
     QCOMPARE(lines(list.entry(rowOf(list, "Zelda")).Lines),
              (QStringList{"Zelda", "Zelda: premi A", "Cuori infiniti", "Link"}));
     QVERIFY(pane->isReadOnly());
+}
+
+void TestUpdateWindow::aCommitKeepsLinesShownCutWhole_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("nothing changed") << "none" << false;
+    QTest::newRow("a line shown whole changed") << "short line" << false;
+    QTest::newRow("a line shown cut deleted whole") << "delete long line" << false;
+    QTest::newRow("the title shown cut changed") << "type in title" << true;
+    QTest::newRow("the title shown cut split in two") << "split title" << true;
+}
+
+// Title and a body line each longer than the pane shows: they go back whole,
+// or, when changed where the pane shows them cut, the commit is refused.
+void TestUpdateWindow::aCommitKeepsLinesShownCutWhole()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, refused);
+    const QByteArray title = QByteArray("Titolo ").repeated(10000) + "fine";
+    const QByteArray body = QByteArray("parola ").repeated(10000) + "ultima";
+    CheatsFolder folder;
+    QVERIFY(folder.write(recordsOf({{title.constData(), {"IDDQD", body.constData(), "IDKFA"}}})));
+    TCheatUpdate form(folder.path(), nullptr);
+    QVERIFY(showActive(form));
+    form.ElencoNuoviCheats->selectRow(0);
+    form.SpeedButton4->click();
+    QTextEdit* pane = form.TestoGabolaAttuale;
+    QTextDocument& document = *pane->document();
+    QCOMPARE(document.firstBlock().text().size(), qsizetype(kShownLineCharacters + 1));
+
+    QStringList expected{title, "IDDQD", body, "IDKFA"};
+    QTextCursor cursor(&document);
+    if (edit == "short line") {
+        cursor.setPosition(document.findBlockByNumber(1).position());
+        cursor.insertText("Codice ");
+        expected[1] = "Codice IDDQD";
+    } else if (edit == "delete long line") {
+        cursor.setPosition(document.findBlockByNumber(2).position());
+        cursor.setPosition(document.findBlockByNumber(3).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        expected.removeAt(2);
+    } else if (edit == "type in title") {
+        cursor.insertText("Nuovo ");
+    } else if (edit == "split title") {
+        cursor.setPosition(70);
+        cursor.insertBlock();
+    }
+    const QString shown = pane->toPlainText();
+
+    MessageBoxCatcher box;
+    if (refused)
+        box.arm();
+    commit(pane);
+    const zindra::CheatEntry& entry = form.ElencoNuoviCheats->entries()->entry(0);
+    if (!refused) {
+        QCOMPARE(box.seen, 0);
+        QCOMPARE(lines(entry.Lines), expected);
+        QCOMPARE(entry.Title, title.toStdString());
+        QVERIFY(pane->isReadOnly());
+        return;
+    }
+    QCOMPARE(box.seen, 1);
+    QVERIFY2(box.text.startsWith("La riga 1 è troppo lunga per essere mostrata intera"), qPrintable(box.text));
+    QCOMPARE(lines(entry.Lines), (QStringList{title, "IDDQD", body, "IDKFA"}));
+    QCOMPARE(pane->toPlainText(), shown);
+    QVERIFY(!pane->isReadOnly());
 }
 
 void TestUpdateWindow::ctrlEnterWithoutASelectionStoresNothing()

@@ -19,6 +19,7 @@
 #include "platform/FlatSpeedButton.h"
 #include "platform/PictureBox.h"
 #include "support/CheatsFolder.h"
+#include "support/Entries.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ struct Viewer {
     TSplash splash{form.Image7};
     Viewer() { form.setSplash(&splash); }
     EntryListModel& list() { return *form.ElencoCheats->entries(); }
-    QStringList titles()
-    {
-        QStringList out;
-        for (int row = 0; row < list().rowCount(); ++row)
-            out << QString::fromStdString(list().entry(row).Title);
-        return out;
-    }
+    QStringList titles() { return ::titles(list()); }
 };
 
 // What the splash window went through during a build.
@@ -67,14 +62,6 @@ private:
     QWidget& main_;
 };
 
-QStringList lines(const zindra::CheatEntry& e)
-{
-    QStringList out;
-    for (std::string_view line : e.Lines)
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
-}
-
 } // namespace
 
 class TestBuild : public QObject {
@@ -99,17 +86,18 @@ void TestBuild::fillsTheListInTitleOrder()
     QCOMPARE(v.form.windowTitle(), QStringLiteral("Zindra (6 Gabole trovate)"));
     QCOMPARE(v.titles(), (QStringList{QString::fromUtf8("\u00c1baco"), "abc", "ABC", "b", "Zelda", "Zelda"}));
     // Each item carries its own record, title line first; equal titles in file order.
-    QCOMPARE(lines(v.list().entry(1)), (QStringList{"abc", "linea"}));
-    QCOMPARE(lines(v.list().entry(2)), (QStringList{"ABC"}));
-    QCOMPARE(lines(v.list().entry(4)), (QStringList{"Zelda", QString::fromUtf8("Premi su, su, gi\u00f9")}));
-    QCOMPARE(lines(v.list().entry(5)), (QStringList{"Zelda", "seconda"}));
+    QCOMPARE(lines(v.list().entry(1).Lines), (QStringList{"abc", "linea"}));
+    QCOMPARE(lines(v.list().entry(2).Lines), (QStringList{"ABC"}));
+    QCOMPARE(lines(v.list().entry(4).Lines), (QStringList{"Zelda", QString::fromUtf8("Premi su, su, gi\u00f9")}));
+    QCOMPARE(lines(v.list().entry(5).Lines), (QStringList{"Zelda", "seconda"}));
     QCOMPARE(v.form.ElencoCheats->model()->data(v.form.ElencoCheats->model()->index(0, 0)).toString(),
              QString::fromUtf8("\u00c1baco"));
 
     QCOMPARE(v.form.ElencoCheats->selectedRow(), -1);
     QVERIFY(!v.form.SpeedButton1->isEnabled());
     QVERIFY(!v.form.ClipCopy->isEnabled());
-    QCOMPARE(v.form.SpeedButton2->x(), v.form.Panel3->width() - v.form.SpeedButton2->width() - 4);
+    // The exit button at its place on the strip of the window's designed width.
+    QCOMPARE(v.form.SpeedButton2->geometry(), QRect(779 - 78 - 4, 3, 78, 33));
     QVERIFY(!v.form.isVisible());
 }
 
@@ -177,7 +165,7 @@ void TestBuild::secondBuildReplacesTheListAndKeepsTheSplashPlace()
     QSignalSpy reset(v.form.ElencoCheats, &EntryListView::itemsReset);
     v.form.InitCheats();
     QCOMPARE(v.titles(), (QStringList{"Pong", "Tetris"}));
-    QCOMPARE(lines(v.list().entry(1)), (QStringList{"Tetris", "ruota"}));
+    QCOMPARE(lines(v.list().entry(1).Lines), (QStringList{"Tetris", "ruota"}));
     QCOMPARE(v.form.windowTitle(), QStringLiteral("Zindra (2 Gabole trovate)"));
     QCOMPARE(v.splash.CheatTrovati->maximum(), 4);
     QCOMPARE(v.splash.pos(), QPoint(7, 9));
@@ -212,7 +200,7 @@ void TestBuild::failingRebuildLeavesTheListAsItWas()
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open file ") + v.folder.databasePath());
     }
     QCOMPARE(v.titles(), before);
-    QCOMPARE(lines(v.list().entry(4)), (QStringList{"Zelda", QString::fromUtf8("Premi su, su, gi\u00f9")}));
+    QCOMPARE(lines(v.list().entry(4).Lines), (QStringList{"Zelda", QString::fromUtf8("Premi su, su, gi\u00f9")}));
     QCOMPARE(v.form.windowTitle(), QStringLiteral("Zindra (6 Gabole trovate)"));
     QCOMPARE(v.form.ElencoCheats->selectedRow(), 3);
     QVERIFY2(watch.events.isEmpty(), qPrintable(watch.events.join(", ")));

@@ -19,6 +19,7 @@
 #include "platform/PrinterChoice.h"
 #include "support/CheatsFolder.h"
 #include "support/MessageBoxCatcher.h"
+#include "support/Mouse.h"
 
 namespace {
 
@@ -64,12 +65,6 @@ struct Viewer {
     QString shown() const { return form->TestoCheat->toPlainText(); }
 };
 
-void sendMouseMove(QWidget* widget, QPoint pos)
-{
-    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &move);
-}
-
 // The title in the viewer's title style: Times New Roman 20 pt bold olive.
 bool titleStyled(const QTextEdit& pane)
 {
@@ -101,6 +96,7 @@ private slots:
     void copyPutsTheWholeEntryOnTheClipboard();
     void printPrintsTheWholeEntry_data();
     void printPrintsTheWholeEntry();
+    void printWithoutAnyPrinterShowsTheError_data();
     void printWithoutAnyPrinterShowsTheError();
 };
 
@@ -288,11 +284,27 @@ void TestDisplayWindow::printPrintsTheWholeEntry()
     QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(R"(Title:\s+Zindralia\n)")));
 }
 
+void TestDisplayWindow::printWithoutAnyPrinterShowsTheError_data()
+{
+    QTest::addColumn<bool>("standIn");
+    QTest::newRow("a print system without printers") << true;
+    QTest::newRow("this machine's print system") << false;
+}
+
 void TestDisplayWindow::printWithoutAnyPrinterShowsTheError()
 {
-    if (PrinterChoice::systemHasPrinters())
+    QFETCH(bool, standIn);
+    if (!standIn && PrinterChoice::systemHasPrinters())
         QSKIP("this machine has printers");
     Viewer v;
+    int dialogs = 0;
+    if (standIn)
+        v.form->PrintDialog1 = std::make_unique<PrinterChoice>(
+            [&](QPrinter&, QWidget*) {
+                ++dialogs;
+                return false;
+            },
+            [] { return false; });
     v.click(0);
     MessageBoxCatcher box;
     box.arm();
@@ -301,6 +313,7 @@ void TestDisplayWindow::printWithoutAnyPrinterShowsTheError()
     QCOMPARE(box.title, QString("Zindra"));
     QCOMPARE(box.text, QString("There is no default printer currently selected."));
     QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(dialogs, 0);
 }
 
 QTEST_MAIN(TestDisplayWindow)

@@ -12,6 +12,7 @@
 #include "platform/FlatSpeedButton.h"
 #include "platform/PictureBox.h"
 #include "platform/SplitterBar.h"
+#include "support/Mouse.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ void resizeShown(QWidget& w, QSize size)
 {
     w.resize(size);
     QTRY_COMPARE(w.size(), size);
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
 }
 
 void dragSplitter(TCheatsForm& form, int toX, bool cancel = false)

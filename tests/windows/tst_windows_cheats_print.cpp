@@ -9,11 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "windows/RenderEntry.h"
+#include "platform/LongLines.h"
 #include "platform/PrintDocument.h"
 #include "platform/PrinterChoice.h"
+#include "support/ModalWindows.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ private slots:
     void oneJobNamedAsGiven();
     void wholePrintableAreaNoMarginsOfOurOwn();
     void formatsAndColoursKept();
+    void longParagraphsPrintedOnceInOrder_data();
+    void longParagraphsPrintedOnceInOrder();
 
     void noPrinterNoneChosen();
     void chosenPrinterKept();
@@ -240,6 +243,38 @@ void TestPrint::formatsAndColoursKept()
     QVERIFY(pixelsOf(QColor(0, 255, 255), printed[1].box) > 5);
 }
 
+void TestPrint::longParagraphsPrintedOnceInOrder_data()
+{
+    QTest::addColumn<int>("words");
+    // Each line of a paragraph that runs over pages is printed on one page,
+    // and only there: a search in the printed file finds it once.
+    QTest::newRow("a body line over several pages") << 2000;
+    // The pane shows the title cut; the print has all of it.
+    QTest::newRow("a title longer than is shown") << 10000;
+}
+
+void TestPrint::longParagraphsPrintedOnceInOrder()
+{
+    QFETCH(int, words);
+    QStringList numbered;
+    for (int i = 1; i <= words; ++i)
+        numbered << QString("t%1").arg(i, 5, 10, QChar('0'));
+    const QStringList lines = words > 5000 ? QStringList{numbered.join(' '), "fine"}
+                                           : QStringList{"Zelda", numbered.join(' '), "fine"};
+    ViewerPane viewer(lines);
+    const QString pdf = dir_.filePath(QString("long%1.pdf").arg(words));
+    QPrinter printer(QPrinter::HighResolution);
+    makePdfPrinter(printer, pdf);
+
+    printDocument(WholeText(*viewer.pane.document(), WholeText::Use::Printing).document(), printer, "Zindralia");
+
+    QVERIFY(pageCount(pdf) > 2);
+    QStringList printed;
+    for (const auto& m : QRegularExpression(R"(\S+)").globalMatch(run("pdftotext", {pdf, "-"})))
+        printed << m.captured();
+    QCOMPARE(printed, lines.join(' ').split(' '));
+}
+
 void TestPrint::noPrinterNoneChosen()
 {
     int dialogs = 0;
@@ -295,10 +330,7 @@ void TestPrint::dialogOffersNoRangeSelectionOrFile()
     QPrinter printer(QPrinter::HighResolution);
     QAbstractPrintDialog::PrintDialogOptions options;
     bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    whenPrintDialogOpens([&](QPrintDialog* dialog) {
         seen = true;
         options = dialog->options();
         dialog->reject();

@@ -7,7 +7,10 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "collection/ShownText.h"
+#include "platform/LongLines.h"
 #include "windows/RenderEntry.h"
+#include "support/EntryLooks.h"
 
 namespace {
 
@@ -131,6 +134,8 @@ private slots:
     void caretAtEndOfTitleInView_data();
     void caretAtEndOfTitleInView();
     void windowFrozenWhileRebuilt();
+    void longLinesShownCut_data();
+    void longLinesShownCut();
 };
 
 void TestRenderEntry::styles_data()
@@ -177,9 +182,9 @@ void TestRenderEntry::styles()
     else
         makeUpdatePane(w.pane, base);
     dirty(w.pane);
-    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+    const EntryStyle& look = viewer ? kViewerLook : kUpdateWindowLook;
 
-    RenderEntry(w.pane, toLines(lines), style);
+    RenderEntry(w.pane, toLines(lines), viewer ? EntryStyle::viewer() : EntryStyle::updateWindow());
 
     const QTextDocument& document = *w.pane->document();
     QCOMPARE(w.pane->toPlainText(), joined(lines));
@@ -187,14 +192,14 @@ void TestRenderEntry::styles()
 
     auto expectedLook = [&](const EntryStyle::Part& part, bool title) {
         const bool keepBase = title;
-        return Look{"Times New Roman", part.pointSize,
+        return Look{part.face, part.pointSize,
                     keepBase ? base.weight() : int(QFont::Normal),
                     keepBase && base.italic(), keepBase && base.underline(), keepBase && base.strikeOut(),
                     part.color.value_or(w.pane->palette().color(QPalette::Text))};
     };
     auto check = [&] {
-        const Look title = expectedLook(style.title, true);
-        const Look body = expectedLook(style.body, false);
+        const Look title = expectedLook(look.title, true);
+        const Look body = expectedLook(look.body, false);
         const QTextBlock titleBlock = document.firstBlock();
         const int titleLength = titleBlock.length() - 1;
         if (titleLength > 0) {
@@ -280,6 +285,52 @@ void TestRenderEntry::windowFrozenWhileRebuilt()
     QVERIFY(!paintableAtChange.isEmpty());
     QVERIFY(!paintableAtChange.contains(true));
     QVERIFY(w.window.updatesEnabled());
+}
+
+void TestRenderEntry::longLinesShownCut_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("cutLine"); // -1: none
+
+    const int limit = int(kShownLineCharacters);
+    const QString longest(limit, u'x');
+    QTest::newRow("a title as long as is shown") << QStringList{longest, "IDDQD"} << -1;
+    QTest::newRow("a title one character longer") << QStringList{longest + "y", "IDDQD"} << 0;
+    QTest::newRow("a body line one character longer") << QStringList{"Doom", "IDDQD", longest + "y", "IDKFA"} << 2;
+    // Characters, not bytes: two bytes each in UTF-8.
+    QTest::newRow("accented letters, as many as are shown") << QStringList{QString(limit, u'è')} << -1;
+    QTest::newRow("accented letters, one more") << QStringList{"Doom", QString(limit + 1, u'è')} << 1;
+}
+
+// A line longer than is laid out shows its first characters and the mark,
+// in its own style; its paragraph keeps it whole. Other lines are as ever.
+void TestRenderEntry::longLinesShownCut()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, cutLine);
+    PaneWindow w;
+    makeUpdatePane(w.pane, QFont("MS Sans Serif", 8));
+
+    RenderEntry(w.pane, toLines(lines), EntryStyle::updateWindow());
+
+    const QTextDocument& document = *w.pane->document();
+    QCOMPARE(document.blockCount(), lines.size() + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QTextBlock block = document.findBlockByNumber(i);
+        const std::optional<std::string_view> whole = wholeLineOf(block);
+        if (i != cutLine) {
+            QCOMPARE(block.text(), lines[i]);
+            QVERIFY(!whole);
+            continue;
+        }
+        QCOMPARE(block.text(), lines[i].left(int(kShownLineCharacters)) + u"…"_qs);
+        QVERIFY(whole);
+        QCOMPARE(QString::fromUtf8(whole->data(), qsizetype(whole->size())), lines[i]);
+    }
+    const EntryStyle::Part& titleStyle = EntryStyle::updateWindow().title;
+    const QTextBlock title = document.firstBlock();
+    QCOMPARE(formatAt(document, title.length() - 2).fontPointSize(), titleStyle.pointSize); // the mark, when cut
+    QCOMPARE(formatAt(document, title.length()).fontPointSize(), EntryStyle::updateWindow().body.pointSize);
 }
 
 QTEST_MAIN(TestRenderEntry)

@@ -1,0 +1,129 @@
+#include "collection/Collection.h"
+
+#include <QFileInfo>
+#include <vector>
+
+#include "collection/EntryListModel.h"
+#include "database/CheatFile.h"
+#include "database/CheatWriter.h"
+#include "database/CollectionLock.h"
+#include "database/Errors.h"
+#include "database/RecordScan.h"
+#include "database/TextLines.h"
+
+namespace {
+
+std::string fullPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath().toStdString();
+}
+
+// Tells the observer the build is over, however it ends.
+class ObservedBuild {
+public:
+    ObservedBuild(BuildObserver* observer, long long lastLine) : observer_(observer)
+    {
+        if (observer_)
+            observer_->started(lastLine);
+    }
+    ~ObservedBuild()
+    {
+        if (observer_)
+            observer_->finished();
+    }
+    ObservedBuild(const ObservedBuild&) = delete;
+    ObservedBuild& operator=(const ObservedBuild&) = delete;
+
+    void scanning()
+    {
+        if (observer_)
+            observer_->scanning();
+    }
+    zindra::ScanProgress progress() const
+    {
+        if (!observer_)
+            return {};
+        return [observer = observer_](std::size_t line) { observer->examined(line); };
+    }
+
+private:
+    BuildObserver* observer_;
+};
+
+} // namespace
+
+Collection::Collection(const QString& dataDir, QObject* parent)
+    : QObject(parent), dataDir_(dataDir), entries_(new EntryListModel(this))
+{
+}
+
+Collection::~Collection() = default;
+
+QString Collection::databasePath() const
+{
+    return zindra::databasePath(dataDir_);
+}
+
+std::size_t Collection::count() const
+{
+    return std::size_t(entries_->rowCount());
+}
+
+void Collection::holdForUpdate()
+{
+    auto lock = std::make_unique<zindra::CollectionLock>(databasePath());
+    lock->throwIfHeldElsewhere();
+    lock_ = std::move(lock);
+}
+
+void Collection::load(BuildObserver* observer)
+{
+    const QString path = databasePath();
+    // Until the file has been read, saving must not replace it.
+    unread_ = QFileInfo::exists(path);
+    // Reading fails before anything is touched: the entries stay as they were.
+    zindra::FileIdentity read;
+    const zindra::TextLines lines = zindra::readCheatFile(path, lock_ ? &read : nullptr);
+    {
+        ObservedBuild build(observer, static_cast<long long>(lines.count()) - 1);
+        entries_->clear();
+        build.scanning();
+        // One sort for the whole list.
+        entries_->setEntries(zindra::scanRecords(lines, build.progress()));
+    }
+    unread_ = false;
+    read_ = read;
+}
+
+zindra::MergeOutcome Collection::merge(std::string_view paneText, zindra::LineAppender append)
+{
+    const std::vector<std::string_view> lines = zindra::paneLines(paneText);
+    return entries_->merge(lines, append);
+}
+
+int Collection::commit(int row, zindra::LineList lines)
+{
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (zindra::isDatabaseMarker(lines[i]))
+            throw zindra::InvalidEntryError(
+                "La riga " + std::to_string(i + 1) + " contiene \"-!-\": una volta salvata, inizierebbe un nuovo "
+                "gioco. Correggi la riga e conferma di nuovo con Ctrl+Invio; la gabola non è stata cambiata.");
+    }
+    std::string title(lines.empty() ? std::string_view() : lines.front());
+    entries_->setLines(row, std::move(lines));
+    return entries_->setTitle(row, std::move(title));
+}
+
+void Collection::save()
+{
+    const QString path = databasePath();
+    if (unread_)
+        throw zindra::Error("DatabaseUnreadError",
+                            "Impossibile salvare: " + fullPath(path) + " non si è potuto leggere all'apertura di "
+                            "questa finestra, e salvare lo sostituirebbe con un elenco vuoto o incompleto. Il file "
+                            "non è stato toccato.");
+    if (lock_)
+        read_ = zindra::writeCheatFile(path, entries_->entriesInOrder(), *lock_, read_);
+    else
+        zindra::writeCheatFile(path, entries_->entriesInOrder());
+}

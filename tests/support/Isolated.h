@@ -1,0 +1,27 @@
+#pragma once
+// Running one case of a test in a child process with a watchdog and a cap on
+// its memory, so that a crash, a hang or a runaway use of memory fails that
+// case alone, and says which.
+#include <QString>
+#include <functional>
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// What a case returns: empty when all went as expected, else what went wrong.
+using Check = std::function<QString()>;
+
+// Runs check in a child process: at most `seconds` of time and, outside
+// sanitizer builds (their shadow memory reserves terabytes), 2 GB of address
+// space beyond what the test already has. Returns what check returned, or
+// what became of the child.
+QString isolated(const Check& check, unsigned seconds = 120);

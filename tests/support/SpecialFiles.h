@@ -1,0 +1,12 @@
+#pragma once
+// Things that can stand at a file's place and are not regular files: reading
+// one must fail at once, neither waiting for a writer nor reading for ever.
+#include <QString>
+#include <QStringList>
+
+// "fifo" (with no writer), "socket" (with no listener), "zero" and
+// "urandom" (links to those devices), "folder".
+QStringList specialFileKinds();
+
+// Makes one of them at path. False when the system would not.
+[[nodiscard]] bool makeSpecialFile(const QString& path, const QString& kind);
