@@ -13,10 +13,10 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 // The C library's defaults for the settings reserveHeapChangingMallocSettings changes for a moment.
 constexpr int kDefaultMmapMax = 65536;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnHeap = false; // the sanitizer's allocator knows nothing of these settings
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kOwnHeap = false;
 #else
 constexpr bool kOwnHeap = true;
