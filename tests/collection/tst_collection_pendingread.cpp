@@ -18,19 +18,10 @@
 #include "support/CheatsFolder.h"
 #include "support/Entries.h"
 #include "support/LateRead.h"
+#include "support/RecordingObserver.h"
 #include "support/SpecialFiles.h"
 
 namespace {
-
-// What a build told its observer, in order.
-class RecordingObserver : public BuildObserver {
-public:
-    void started(long long lastLine) override { events << QStringLiteral("started %1").arg(lastLine); }
-    void scanning() override { events << QStringLiteral("scanning"); }
-    void examined(std::size_t line) override { events << QStringLiteral("line %1").arg(line); }
-    void finished() override { events << QStringLiteral("finished"); }
-    QStringList events;
-};
 
 // A reading that gives these lines, whatever the file holds.
 PendingRead::Reader giving(const char* content)
