@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CollectionGenerator.h"
+#include "KeystrokeTimes.h"
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "collection/EntryTexts.h"
@@ -72,25 +73,9 @@ Collection& collection()
     return *loaded;
 }
 
-// This thread's CPU time, in ms: other programs on the machine do not stretch it.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 // The resident memory of the process, in MB.
@@ -161,11 +146,7 @@ void typeKeystrokes(benchmark::State& state, Filter& filter)
         times.push_back(msSince(start));
         state.SetIterationTime(times.back() / 1e3);
     }
-    state.counters["p50_ms"] = percentile(times, 0.5);
-    state.counters["p95_ms"] = percentile(times, 0.95);
-    state.counters["max_ms"] = percentile(times, 1.0);
-    state.counters["p50_cpu_ms"] = percentile(cpu, 0.5);
-    state.counters["p95_cpu_ms"] = percentile(cpu, 0.95);
+    reportKeystrokes(state, times, cpu);
 }
 
 void BM_TitleFilterKeystroke(benchmark::State& state)

@@ -5,15 +5,19 @@
 #include <QMouseEvent>
 #include <QTimerEvent>
 #include <QToolTip>
+#include <algorithm>
 
+#include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 
 EntryListView::EntryListView(QWidget* parent) : EntryListView(nullptr, parent) {}
 
 EntryListView::EntryListView(EntryListModel* entries, QWidget* parent)
-    : QTreeView(parent), entries_(entries ? entries : new EntryListModel(this))
+    : QTreeView(parent)
+    , entries_(entries ? entries : new EntryListModel(this))
+    , filter_(new EntryFilterModel(*entries_, this))
 {
-    setModel(entries_);
+    setModel(filter_);
     setHeaderHidden(true);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0); // the column follows even a 30-pixel list
@@ -45,7 +49,7 @@ EntryListView::EntryListView(EntryListModel* entries, QWidget* parent)
 int EntryListView::selectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return rows.isEmpty() ? -1 : filter_->sourceRow(rows.first().row());
 }
 
 void EntryListView::selectRow(int row)
@@ -54,9 +58,53 @@ void EntryListView::selectRow(int row)
         selectionModel()->clearSelection();
         return;
     }
-    const QModelIndex index = entries_->index(row);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index);
+    selectShown(filter_->index(filter_->rowOfSource(row), 0));
+}
+
+void EntryListView::selectShown(const QModelIndex& shown)
+{
+    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (shown.isValid())
+        QTreeView::scrollTo(shown);
+}
+
+bool EntryListView::isShown(int row) const
+{
+    return filter_->rowOfSource(row) >= 0;
+}
+
+QModelIndex EntryListView::shownIndex(const QModelIndex& index) const
+{
+    return index.model() == entries_ ? filter_->mapFromSource(index) : index;
+}
+
+QRect EntryListView::visualRect(const QModelIndex& index) const
+{
+    return QTreeView::visualRect(shownIndex(index));
+}
+
+void EntryListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeView::scrollTo(shownIndex(index), hint);
+}
+
+void EntryListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Qt takes every row of a range apart (its rectangle, its height), and a
+    // merge ticks rows all over the list. Rows out of sight need no repaint
+    // and, all of one height, no new size: only the rows on screen go on.
+    if (topLeft.row() == bottomRight.row() || topLeft.parent().isValid()) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QRect shown = viewport()->rect();
+    const QModelIndex top = indexAt(shown.topLeft());
+    const QModelIndex bottom = indexAt(shown.bottomLeft());
+    const int first = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
+    const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : model()->rowCount() - 1);
+    if (first > last)
+        return;
+    QTreeView::dataChanged(model()->index(first, topLeft.column()), model()->index(last, bottomRight.column()), roles);
 }
 
 void EntryListView::setHoverSelection(bool on)
@@ -69,17 +117,17 @@ void EntryListView::setHoverSelection(bool on)
 void EntryListView::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     for (const QModelIndex& index : deselected.indexes())
-        emit itemStateChanged(index.row());
+        emit itemStateChanged(filter_->sourceRow(index.row()));
     for (const QModelIndex& index : selected.indexes())
-        emit itemStateChanged(index.row());
+        emit itemStateChanged(filter_->sourceRow(index.row()));
 }
 
 void EntryListView::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (previous.isValid())
-        emit itemStateChanged(previous.row());
+        emit itemStateChanged(filter_->sourceRow(previous.row()));
     if (current.isValid())
-        emit itemStateChanged(current.row());
+        emit itemStateChanged(filter_->sourceRow(current.row()));
 }
 
 void EntryListView::onDataChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles)
@@ -142,5 +190,5 @@ void EntryListView::hoverRested()
 {
     const QModelIndex index = indexAt(hoverAnchor_);
     if (index.isValid() && !selectionModel()->isSelected(index))
-        selectRow(index.row());
+        selectShown(index);
 }

@@ -4,10 +4,17 @@
 // Single selection that stays highlighted without the focus, no editing in
 // place, hover selection (the item under a resting pointer becomes selected
 // after the system's hover time) and a hint of its own for the whole list.
+//
+// The view shows the list through its filter (the search field's query):
+// with no query, every row. Its rows on screen are the filter's, but
+// whatever the view tells or is told about rows (selectedRow, selectRow,
+// itemStateChanged, an index of the list for visualRect or scrollTo) is in
+// rows of the list, which the windows and the collection use.
 #include <QBasicTimer>
 #include <QPoint>
 #include <QTreeView>
 
+class EntryFilterModel;
 class EntryListModel;
 
 // The system's hover time: how long the pointer must rest on an item.
@@ -24,10 +31,23 @@ public:
     EntryListView(EntryListModel* entries, QWidget* parent);
 
     EntryListModel* entries() const { return entries_; }
+    // The rows shown: those that match the search field's query.
+    EntryFilterModel* filter() const { return filter_; }
 
-    // The selected row, or -1.
+    // The selected row of the list, or -1.
     int selectedRow() const;
+    // Selects a row of the list and scrolls it into view; -1, or a row the
+    // filter hides, leaves nothing selected.
     void selectRow(int row);
+    // Whether the filter shows this row of the list.
+    bool isShown(int row) const;
+
+    // Indexes of the list are taken for the rows where they are shown.
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // A change over many rows costs the rows on screen only.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
     int columnWidth() const { return QTreeView::columnWidth(0); }
     void setColumnWidth(int width) { QTreeView::setColumnWidth(0, width); }
@@ -38,9 +58,10 @@ public:
     void setHoverSelection(bool on);
 
 signals:
-    // An item's state changed: it was selected or unselected, became or
-    // stopped being the current item, or was ticked or unticked. One choice
-    // of an item raises this for the old item and for the new one.
+    // An item's state changed (row: its row of the list): it was selected or
+    // unselected, became or stopped being the current item, or was ticked or
+    // unticked. One choice of an item raises this for the old item and for
+    // the new one.
     void itemStateChanged(int row);
     // Every item was replaced (a build): nothing is selected any more.
     void itemsReset();
@@ -58,8 +79,12 @@ private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
     void hoverRested();
+    void selectShown(const QModelIndex& shown);
+    // The index the view shows for an index of the list, or of its own.
+    QModelIndex shownIndex(const QModelIndex& index) const;
 
     EntryListModel* entries_;
+    EntryFilterModel* filter_;
     QBasicTimer hoverTimer_;
     QPoint hoverAnchor_;
     bool hoverSelection_ = true;

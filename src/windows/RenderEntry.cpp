@@ -74,6 +74,10 @@ void RenderEntry(QTextEdit* pane, const zindra::LineList& lines, const EntryStyl
     cursor.setBlockCharFormat(titleFormat(style.title));
     if (cursor.hasSelection())
         cursor.setCharFormat(titleFormat(style.title));
+    // Relaying the title out ends the pane's lazy layout of the rest where it
+    // had got to: the lines beyond would never be laid out, nor shown. The
+    // same page size lays the whole text out again, lazily.
+    pane->document()->setPageSize(pane->document()->pageSize());
 
     // Showing an entry is no edit that the user could undo.
     pane->document()->clearUndoRedoStacks();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -12,6 +13,7 @@
 #include <numeric>
 
 #include "collection/Collection.h"
+#include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "database/Merge.h"
 #include "platform/Assets.h"
@@ -20,6 +22,7 @@
 #include "platform/FlatSpeedButton.h"
 #include "platform/FrameLayout.h"
 #include "platform/PaneText.h"
+#include "platform/SearchBar.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
 #include "windows/BuildProgress.h"
@@ -37,6 +40,8 @@ constexpr int kUpperPaneHeight = 257;
 constexpr int kDesignedListWidth = 161;
 // The column's stored width, kept when the build at creation fails.
 constexpr int kStoredColumnWidth = 200;
+// The search field over the toggle.
+constexpr int kSearchBarHeight = 46;
 
 FlatSpeedButton* toolButton(QWidget* parent, const QString& caption, const char* glyph)
 {
@@ -111,6 +116,11 @@ void TCheatUpdate::createComponents()
     // On until the build switches them off; from then on only the merge uses them.
     ElencoNuoviCheats->entries()->setCheckBoxes(true);
 
+    Ricerca = new SearchBar(ElencoNuoviCheats, this);
+    Ricerca->setStacked(true);
+    Ricerca->setAutoFillBackground(true);
+    Ricerca->hide();
+
     Splitter1 = new SplitterBar(ElencoNuoviCheats, this);
 
     Panel1 = new QSplitter(Qt::Vertical, this);
@@ -135,7 +145,10 @@ void TCheatUpdate::createComponents()
     Splitter2 = Panel1->handle(1);
 
     frame_ = new FrameLayout(this, ToolBar1, kToolBarHeight, ElencoNuoviCheats, Splitter1, kDesignedListWidth,
-                             [this] { layOutToolBar(); });
+                             [this] {
+                                 layOutToolBar();
+                                 layOutSearchBar();
+                             });
     frame_->setContent({Panel1});
 
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Nuovo File"));
@@ -159,6 +172,14 @@ void TCheatUpdate::connectHandlers()
             [this](int row) { guarded([this, row] { ElencoNuoviCheatsChange(row); }); });
     connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
     TestoGabolaAttuale->installEventFilter(this);
+
+    connect(Ricerca, &SearchBar::escaped, this, [this] { guarded([this] { RicercaHide(); }); });
+    const auto shortcut = [this](QKeyCombination keys, bool inText) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
+                [this, inText] { guarded([this, inText] { RicercaShow(inText); }); });
+    };
+    shortcut(Qt::CTRL | Qt::Key_F, false);
+    shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F, true);
 }
 
 void TCheatUpdate::layOutToolBar()
@@ -171,6 +192,17 @@ void TCheatUpdate::layOutToolBar()
         control->setGeometry(x, kButtonTop, control->width(), kButtonHeight);
         x += control->width();
     }
+}
+
+void TCheatUpdate::layOutSearchBar()
+{
+    if (Ricerca->isHidden())
+        return;
+    // The list gives its foot to the field.
+    const QRect list = ElencoNuoviCheats->geometry();
+    const int height = std::min(kSearchBarHeight, list.height());
+    ElencoNuoviCheats->setGeometry(list.adjusted(0, 0, 0, -height));
+    Ricerca->setGeometry(list.left(), list.bottom() + 1 - height, list.width(), height);
 }
 
 void TCheatUpdate::resizeEvent(QResizeEvent* event)
@@ -186,6 +218,8 @@ void TCheatUpdate::keyPressEvent(QKeyEvent* event)
     // and its frame, so a stray Escape cannot throw away the maintainer's work.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (Ricerca->isVisible())
+            guarded([this] { RicercaHide(); });
         return;
     }
     QDialog::keyPressEvent(event);
@@ -270,6 +304,9 @@ void TCheatUpdate::UnisciClick()
     WindowFreeze freeze(this);
     const zindra::MergeOutcome outcome = collection_->merge(paneRawText(*TestoNuovoFile->document()), AggiungiLinea);
     InfoPanel->setText(QString::fromStdString(zindra::mergeStatusText(outcome)));
+    // Entries it extended may match the query now; its new ones are in place.
+    if (!ElencoNuoviCheats->filter()->query().isEmpty())
+        ElencoNuoviCheats->filter()->followQuery();
     // The ticks changed the items' state: the selected entry as it now stands.
     if (outcome.metRecord)
         ElencoNuoviCheatsClick();
@@ -285,8 +322,12 @@ void TCheatUpdate::SpeedButton4Click()
         return;
     // Selecting shows the entry; the pane stays writable.
     const int row = ElencoNuoviCheats->entries()->findPrefix(QString::fromStdString(first));
-    if (row >= 0)
-        ElencoNuoviCheats->selectRow(row);
+    if (row < 0)
+        return;
+    // The whole list is searched: a game the query hides brings every game back.
+    if (!ElencoNuoviCheats->isShown(row))
+        Ricerca->clear();
+    ElencoNuoviCheats->selectRow(row);
 }
 
 bool TCheatUpdate::TestoGabolaAttualeKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -319,4 +360,24 @@ void TCheatUpdate::SpeedButton3Click()
 void TCheatUpdate::SpeedButton2Click()
 {
     done(kModalCancel);
+}
+
+void TCheatUpdate::RicercaShow(bool inText)
+{
+    if (Ricerca->isHidden()) {
+        Ricerca->show();
+        frame_->layOut();
+    }
+    Ricerca->focusField(inText);
+}
+
+void TCheatUpdate::RicercaHide()
+{
+    Ricerca->clear();
+    Ricerca->hide();
+    frame_->layOut();
+    ElencoNuoviCheats->setFocus();
+    const int row = ElencoNuoviCheats->selectedRow();
+    if (row >= 0)
+        ElencoNuoviCheats->scrollTo(ElencoNuoviCheats->entries()->index(row));
 }

@@ -21,6 +21,7 @@ class QSplitter;
 class QSplitterHandle;
 class QTextDocument;
 class QTextEdit;
+class SearchBar;
 class SplitterBar;
 class TSplash;
 
@@ -71,6 +72,11 @@ public:
     bool TestoGabolaAttualeKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void SpeedButton3Click();
     void SpeedButton2Click();
+    // Ctrl+F (inText false) and Ctrl+Shift+F (true): the search field shows
+    // at the foot of the list, with the focus.
+    void RicercaShow(bool inText);
+    // Escape: the field empties and goes; every game shows again.
+    void RicercaHide();
 
     // Components.
     QFrame* ToolBar1;
@@ -81,6 +87,8 @@ public:
     FlatSpeedButton* SpeedButton2; // "Cancel"
     FlatSpeedButton* SpeedButton3; // "Ok"
     EntryListView* ElencoNuoviCheats;
+    // The search field and its toggle, at the foot of the list while shown.
+    SearchBar* Ricerca;
     SplitterBar* Splitter1;
     QSplitter* Panel1; // the two panes, one above the other
     QTextEdit* TestoGabolaAttuale;
@@ -101,6 +109,7 @@ private:
     void createComponents();
     void connectHandlers();
     void layOutToolBar();
+    void layOutSearchBar();
     void commitEdit();
 
     Collection* collection_; // made first: the list shows its entries

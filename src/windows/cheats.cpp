@@ -1,17 +1,20 @@
 #include "windows/cheats.h"
 
 #include <QFrame>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTextEdit>
+#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 #include <memory>
 
 #include "collection/Collection.h"
+#include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "platform/Assets.h"
 #include "platform/EntryClipboard.h"
@@ -24,8 +27,11 @@
 #include "platform/PictureBox.h"
 #include "platform/PrintDocument.h"
 #include "platform/PrinterChoice.h"
+#include "platform/SearchBar.h"
+#include "platform/SearchHighlights.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
+#include "platform/ZoomableTextEdit.h"
 #include "windows/BuildProgress.h"
 #include "windows/RenderEntry.h"
 #include "windows/SplashForm.h"
@@ -35,6 +41,7 @@ namespace {
 
 constexpr int kPanelHeight = 39;
 constexpr int kDesignedListWidth = 161;
+constexpr int kSearchBarGap = 6;
 
 } // namespace
 
@@ -71,6 +78,12 @@ int listFontPointSize(int listHeight)
 int exitButtonLeft(int panelWidth, int buttonWidth)
 {
     return panelWidth - buttonWidth - kExitButtonMargin;
+}
+
+QRect searchBarGeometry(int exitButtonLeft)
+{
+    const int room = exitButtonLeft - kSearchBarGap - kSearchBarLeft;
+    return {kSearchBarLeft, 9, std::clamp(room, 0, kSearchBarWidth), 22};
 }
 
 bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -154,6 +167,8 @@ void TCheatsForm::createComponents()
     SpeedButton2->setGlyph(assetImage("exit.bmp"), 1);
 
     ElencoCheats = new EntryListView(collection_->entries(), this);
+    Ricerca = new SearchBar(ElencoCheats, Panel3);
+    Ricerca->setGeometry(searchBarGeometry(SpeedButton2->x()));
     QPalette list = ElencoCheats->palette();
     list.setColor(QPalette::Base, Qt::black);
     list.setColor(QPalette::Window, Qt::black);
@@ -169,7 +184,7 @@ void TCheatsForm::createComponents()
     Image7->setStretch(true);
     Image7->setPicture(assetImage("background.bmp"));
 
-    TestoCheat = new QTextEdit(this);
+    TestoCheat = new ZoomableTextEdit(this);
     TestoCheat->setReadOnly(true);
     TestoCheat->setFont(QFont(QStringLiteral("Arial"), 72, QFont::Bold));
     QPalette pane = TestoCheat->palette();
@@ -180,6 +195,7 @@ void TCheatsForm::createComponents()
     TestoCheat->setPalette(pane);
     TestoCheat->setTextColor(Qt::cyan);
     TestoCheat->hide();
+    highlights_ = std::make_unique<SearchHighlights>(TestoCheat);
 
     Image2 = new PictureBox(this);
     Image2->setGeometry(544, 96, 198, 36);
@@ -193,6 +209,9 @@ void TCheatsForm::createComponents()
 
     setTabOrder(Panel3, TestoCheat);
     setTabOrder(TestoCheat, ElencoCheats);
+    // The search after the list: Tab from the strip reaches the list as before.
+    setTabOrder(ElencoCheats, Ricerca->field());
+    setTabOrder(Ricerca->field(), Ricerca->inText());
     Panel3->setFocus();
 }
 
@@ -219,6 +238,26 @@ void TCheatsForm::connectHandlers()
     connect(SpeedButton1, &FlatSpeedButton::clicked, this, [this] { guarded([this] { PrintClick(); }); });
     connect(ClipCopy, &FlatSpeedButton::clicked, this, [this] { guarded([this] { ClipCopyClick(); }); });
     connect(Aggiorna, &QToolButton::clicked, this, [this] { guarded([this] { AggiornaClick(); }); });
+
+    // The search.
+    connect(Ricerca, &SearchBar::queryChanged, this, [this] { guarded([this] { RicercaChange(); }); });
+    // Rows hidden by the query may take the selection with them.
+    connect(ElencoCheats->filter(), &EntryFilterModel::shownRowsChanged, this,
+            [this] { guarded([this] { enablePrintAndCopyBySelection(); }); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Ricerca->focusField(false); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { Ricerca->focusField(true); });
+    addShortcut(QKeySequence(Qt::Key_F3), [this] { TrovaSuccessivo(); });
+    addShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { TrovaPrecedente(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { StampaKey(); });
+    addShortcut(QKeySequence::ZoomIn, [this] { TestoCheat->zoomViewIn(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { TestoCheat->zoomViewIn(); });
+    addShortcut(QKeySequence::ZoomOut, [this] { TestoCheat->zoomViewOut(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { TestoCheat->resetZoom(); });
+}
+
+void TCheatsForm::addShortcut(const QKeySequence& keys, std::function<void()> handler)
+{
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [handler = std::move(handler)] { guarded(handler); });
 }
 
 void TCheatsForm::resizeEvent(QResizeEvent* event)
@@ -276,6 +315,7 @@ void TCheatsForm::SpeedButton2MouseDown(Qt::MouseButton button, Qt::KeyboardModi
 void TCheatsForm::placeExitButton()
 {
     SpeedButton2->move(exitButtonLeft(Panel3->width(), SpeedButton2->width()), SpeedButton2->y());
+    Ricerca->setGeometry(searchBarGeometry(SpeedButton2->x()));
 }
 
 void TCheatsForm::InitCheats()
@@ -297,6 +337,7 @@ void TCheatsForm::ElencoCheatsClick()
     if (TestoCheat->isHidden())
         TestoCheat->show();
     RenderEntry(TestoCheat, ElencoCheats->entries()->entry(row).Lines, EntryStyle::viewer());
+    highlights_->entryShown();
 }
 
 void TCheatsForm::ElencoCheatsChange(int row)
@@ -330,6 +371,7 @@ void TCheatsForm::Image1Click()
     if (TestoCheat->isHidden())
         return;
     TestoCheat->hide();
+    highlights_->clearEntry();
     ElencoCheats->selectRow(-1);
 }
 
@@ -343,6 +385,27 @@ void TCheatsForm::PrintClick()
 void TCheatsForm::ClipCopyClick()
 {
     copyWholeText(TestoCheat, WholeText(*TestoCheat->document(), WholeText::Use::Copying).document());
+}
+
+void TCheatsForm::RicercaChange()
+{
+    highlights_->setQuery(ElencoCheats->filter()->query());
+}
+
+void TCheatsForm::TrovaSuccessivo()
+{
+    highlights_->next();
+}
+
+void TCheatsForm::TrovaPrecedente()
+{
+    highlights_->previous();
+}
+
+void TCheatsForm::StampaKey()
+{
+    if (SpeedButton1->isEnabled())
+        PrintClick();
 }
 
 void TCheatsForm::AggiornaClick()

@@ -3,11 +3,15 @@
 // list of games on the left, the splitter, and the content area with the
 // background picture and the entry pane.
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/ZoomableTextEdit.h" // the entry pane: a QTextEdit to those who use it
 
 class Collection;
 class EntryListView;
@@ -16,13 +20,20 @@ class FrameLayout;
 class PictureBox;
 class PrinterChoice;
 class QFrame;
-class QTextEdit;
+class QKeySequence;
+class SearchBar;
+class SearchHighlights;
 class SplitterBar;
 class TSplash;
 
 // Layout and look that the handlers and tests share.
 inline constexpr int kBannerTileWidth = 198;
 inline constexpr int kExitButtonMargin = 4;
+// The search field's place in the strip: right of the place of Aggiorna,
+// whether or not it shows, as wide as the exit button leaves room for.
+inline constexpr int kSearchBarLeft = 252;
+inline constexpr int kSearchBarWidth = 340;
+QRect searchBarGeometry(int exitButtonLeft);
 
 // "Zindra (<count> Gabole trovate)"
 QString countCaption(std::size_t count);
@@ -73,6 +84,15 @@ public:
     void PrintClick();
     void ClipCopyClick();
 
+    // Handlers of the search.
+    // The query changed: the shown entry's occurrences of its words are highlighted.
+    void RicercaChange();
+    // F3 and Shift+F3: the next and the previous occurrence, round the entry.
+    void TrovaSuccessivo();
+    void TrovaPrecedente();
+    // Ctrl+P: Stampa, when it is enabled.
+    void StampaKey();
+
     // Components, in the order they are declared for the window.
     // The print dialog and the printer chosen in it, kept for the run.
     std::unique_ptr<PrinterChoice> PrintDialog1;
@@ -81,9 +101,11 @@ public:
     FlatSpeedButton* ClipCopy;
     FlatSpeedButton* Aggiorna;
     FlatSpeedButton* SpeedButton2;
+    // The search field and its toggle, in the strip.
+    SearchBar* Ricerca;
     EntryListView* ElencoCheats;
     SplitterBar* Splitter1;
-    QTextEdit* TestoCheat;
+    ZoomableTextEdit* TestoCheat;
     PictureBox* Image1;
     PictureBox* Image7;
     PictureBox* Image2;
@@ -97,10 +119,12 @@ private:
     void connectHandlers();
     void placeExitButton();
     void enablePrintAndCopyBySelection();
+    void addShortcut(const QKeySequence& keys, std::function<void()> handler);
 
     Collection* collection_; // made first: the list shows its entries
     FrameLayout* frame_ = nullptr;
     TSplash* splash_ = nullptr;
+    std::unique_ptr<SearchHighlights> highlights_; // in the entry pane
     // What the banner was last drawn for; drawing the same again needs no repaint.
     struct BannerState {
         QSize surface;

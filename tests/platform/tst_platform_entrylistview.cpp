@@ -2,10 +2,13 @@
 // selection, its own hint, clicks.
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
+#include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "support/Entries.h"
@@ -14,6 +17,29 @@
 using zindra::CheatEntry;
 
 namespace {
+
+// Where a widget was painted, all its paint events together.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+std::vector<CheatEntry> numberedGames(int count)
+{
+    std::vector<CheatEntry> games;
+    for (int i = 0; i < count; ++i)
+        games.push_back({QStringLiteral("Game %1").arg(i, 4, 10, QLatin1Char('0')).toStdString(), {}});
+    return games;
+}
 
 } // namespace
 
@@ -27,6 +53,9 @@ private slots:
     void hoverSelectsTheItemUnderARestingPointer();
     void showsItsOwnHintOverItems();
     void reportsClicksAnywhere();
+    void rowsAreTheListsUnderAQuery();
+    void aChangeOverManyRowsRepaintsTheRowsOnScreen_data();
+    void aChangeOverManyRowsRepaintsTheRowsOnScreen();
 };
 
 void TestEntryListView::viewIsOneColumnWithHiddenHeader()
@@ -153,6 +182,72 @@ void TestEntryListView::reportsClicksAnywhere()
     QCOMPARE(view.selectedRow(), 1);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, view.viewport()->height() - 5));
     QCOMPARE(clicked.size(), 2);
+}
+
+// Under a query the view shows fewer rows, but what it tells and is told is
+// in rows of the list.
+void TestEntryListView::rowsAreTheListsUnderAQuery()
+{
+    EntryListView view;
+    view.resize(200, 300);
+    view.entries()->setEntries(entries({"Arkanoid", "Mario", "Pong", "Super Mario", "Zelda"}));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.filter()->setQuery("mario");
+    QCOMPARE(view.model()->rowCount(), 2);
+    QSignalSpy changed(&view, &EntryListView::itemStateChanged);
+
+    view.selectRow(3); // Super Mario, shown second
+    QCOMPARE(view.selectedRow(), 3);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant>& args : changed)
+        QCOMPARE(args[0].toInt(), 3);
+    QVERIFY(view.isShown(3) && !view.isShown(4));
+    // An index of the list is taken where its row is shown.
+    QCOMPARE(view.visualRect(view.entries()->index(3)), view.visualRect(view.model()->index(1, 0)));
+    QVERIFY(view.visualRect(view.entries()->index(4)).isEmpty());
+
+    view.selectRow(4); // Zelda, hidden: nothing selected
+    QCOMPARE(view.selectedRow(), -1);
+
+    // A click on the first row shown selects Mario.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+    QCOMPARE(view.selectedRow(), 1);
+    view.filter()->setQuery("");
+    QCOMPARE(view.selectedRow(), 1);
+    QCOMPARE(view.currentIndex().row(), 1);
+}
+
+void TestEntryListView::aChangeOverManyRowsRepaintsTheRowsOnScreen_data()
+{
+    // Rows ticked at once: the model reports one change from the first to the last.
+    QTest::addColumn<std::vector<int>>("ticked");
+    QTest::newRow("from the first row to the last") << std::vector<int>{0, 505, 1999};
+    QTest::newRow("from above the view into it") << std::vector<int>{3, 505};
+    QTest::newRow("from the view to below it") << std::vector<int>{505, 1500};
+    QTest::newRow("within the view") << std::vector<int>{505, 507};
+}
+
+// A merge ticks games all over the list; those on screen must show their tick.
+void TestEntryListView::aChangeOverManyRowsRepaintsTheRowsOnScreen()
+{
+    QFETCH(std::vector<int>, ticked);
+    EntryListView view;
+    view.resize(200, 300);
+    view.entries()->setEntries(numberedGames(2000));
+    view.entries()->setCheckBoxes(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scrollTo(view.entries()->index(504), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const QRect onScreen = view.visualRect(view.entries()->index(505));
+    QVERIFY(view.viewport()->rect().contains(onScreen));
+
+    PaintedRegion painted(view.viewport());
+    view.entries()->checkRows(ticked);
+    QTRY_VERIFY((painted.region & onScreen) == QRegion(onScreen));
+    QCOMPARE(view.entries()->data(view.entries()->index(505), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 QTEST_MAIN(TestEntryListView)

@@ -1,4 +1,5 @@
 // Putting an entry into a rich-text pane with a title style and a body style.
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -134,6 +135,7 @@ private slots:
     void caretAtEndOfTitleInView_data();
     void caretAtEndOfTitleInView();
     void windowFrozenWhileRebuilt();
+    void longEntryLaidOutToItsLastLine();
     void longLinesShownCut_data();
     void longLinesShownCut();
 };
@@ -285,6 +287,27 @@ void TestRenderEntry::windowFrozenWhileRebuilt()
     QVERIFY(!paintableAtChange.isEmpty());
     QVERIFY(!paintableAtChange.contains(true));
     QVERIFY(w.window.updatesEnabled());
+}
+
+// The pane lays a long entry out a piece at a time; every line gets its
+// place, down to the last, and the pane scrolls that far.
+void TestRenderEntry::longEntryLaidOutToItsLastLine()
+{
+    PaneWindow w;
+    makeViewerPane(w.pane);
+    QStringList lines{"Long game"};
+    for (int i = 0; i < 400; ++i)
+        lines << QString("cheat line %1").arg(i);
+    RenderEntry(w.pane, toLines(lines), EntryStyle::viewer());
+
+    QTextDocument* document = w.pane->document();
+    const QTextBlock last = document->findBlockByNumber(int(lines.size()) - 1);
+    QCOMPARE(last.text(), QString("cheat line 399"));
+    QTRY_VERIFY(document->documentLayout()->blockBoundingRect(last).height() > 0);
+    const QRectF lastLine = document->documentLayout()->blockBoundingRect(last);
+    QVERIFY(lastLine.top() > document->documentLayout()->blockBoundingRect(last.previous()).top());
+    w.pane->verticalScrollBar()->setValue(w.pane->verticalScrollBar()->maximum());
+    QVERIFY(w.pane->verticalScrollBar()->value() + w.pane->viewport()->height() >= lastLine.bottom());
 }
 
 void TestRenderEntry::longLinesShownCut_data()

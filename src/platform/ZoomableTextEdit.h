@@ -1,0 +1,39 @@
+#pragma once
+// A rich-text pane whose view can be zoomed in and out, as readers do with
+// Ctrl+wheel and Ctrl++ / Ctrl+- / Ctrl+0. Only the view changes: the text
+// is laid out for a screen of more or fewer dots per inch, so every size in
+// the document looks larger or smaller while the document itself, its
+// formats and its default font, stays as it is (copying and printing read
+// the document, never the view).
+//
+// A QTextEdit of its own would zoom by changing its font on Ctrl+wheel,
+// which is the document's default font: that reaches what is copied.
+#include <QImage>
+#include <QTextEdit>
+
+class ZoomableTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit ZoomableTextEdit(QWidget* parent = nullptr);
+    ~ZoomableTextEdit() override;
+
+    // The view's scale: 1 as the text is, more for larger.
+    qreal zoom() const;
+    // One step larger or smaller, within the steps there are; back to 1.
+    void zoomViewIn();
+    void zoomViewOut();
+    void resetZoom();
+
+signals:
+    void zoomChanged(qreal zoom);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void setStep(int step);
+
+    int step_;
+    int wheelDelta_ = 0; // what the wheel turned short of one step
+    QImage scaledScreen_; // what the text is laid out for while zoomed
+};
