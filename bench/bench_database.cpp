@@ -21,6 +21,7 @@
 #include "database/CollectionLock.h"
 #include "database/RecordScan.h"
 #include "database/TitleOrder.h"
+#include "database/TitleSort.h"
 
 using namespace zindra;
 using namespace zindra::bench;
@@ -168,6 +169,24 @@ void BM_SortTitlesSorted(benchmark::State& state) { sortTitles(state, Order::Sor
 void BM_SortTitlesShuffled(benchmark::State& state) { sortTitles(state, Order::Shuffled); }
 BENCHMARK(BM_SortTitlesSorted)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortTitlesShuffled)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on all cores, as a build orders its entries: neighbours compared,
+// and only when they are out of order keys made, sorted and merged.
+void titleOrderOfEntries(benchmark::State& state, Order order)
+{
+    const std::vector<std::string>& titles = titlesOf(std::size_t(state.range(0)), order);
+    std::vector<CheatEntry> entries(titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        entries[i].Title = titles[i];
+    for (auto _ : state) {
+        std::optional<std::vector<std::size_t>> places = titleOrderOf(entries);
+        benchmark::DoNotOptimize(places);
+    }
+}
+void BM_TitleOrderOfSorted(benchmark::State& state) { titleOrderOfEntries(state, Order::Sorted); }
+void BM_TitleOrderOfShuffled(benchmark::State& state) { titleOrderOfEntries(state, Order::Shuffled); }
+BENCHMARK(BM_TitleOrderOfSorted)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TitleOrderOfShuffled)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Whether titles are already in order, pair by pair, without sort keys: what a
 // saved collection, always in order, needs instead of a sort.

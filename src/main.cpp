@@ -1,10 +1,13 @@
 // Start-up: the application, the main window and the splash window, the
-// first build of the list of games, then the event loop.
+// first build of the list of games, then the event loop. cheats.dat is read
+// meanwhile, from the first moment, on a thread of its own.
 #include <QColor>
 #include <QPalette>
 #include <exception>
 #include <memory>
 
+#include "collection/Collection.h"
+#include "database/CheatFile.h"
 #include "windows/SplashForm.h"
 #include "windows/cheats.h"
 #include "platform/Application.h"
@@ -15,6 +18,10 @@
 
 int main(int argc, char** argv)
 {
+    std::unique_ptr<PendingRead> readAhead;
+    if (const QString folder = executableFolder(); !folder.isEmpty())
+        readAhead = std::make_unique<PendingRead>(zindra::databasePath(folder));
+
     Application app(argc, argv);
     Application::setApplicationName(QString::fromUtf8(kApplicationTitle));
     Application::setWindowIcon(programIcon());
@@ -23,6 +30,7 @@ int main(int argc, char** argv)
     std::unique_ptr<TSplash> Splash;
     try {
         CheatsForm = std::make_unique<TCheatsForm>(Application::applicationDirPath());
+        CheatsForm->collection()->readAhead(std::move(readAhead));
         Splash = std::make_unique<TSplash>(CheatsForm->Image7);
         CheatsForm->setSplash(Splash.get());
         CheatsForm->InitCheats();

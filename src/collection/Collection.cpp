@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collection/EntryListModel.h"
+#include "collection/PendingRead.h"
 #include "database/CheatFile.h"
 #include "database/CheatWriter.h"
 #include "database/CollectionLock.h"
@@ -83,7 +84,7 @@ void Collection::load(BuildObserver* observer)
     unread_ = QFileInfo::exists(path);
     // Reading fails before anything is touched: the entries stay as they were.
     zindra::FileIdentity read;
-    const zindra::TextLines lines = zindra::readCheatFile(path, lock_ ? &read : nullptr);
+    const zindra::TextLines lines = readLines(lock_ ? &read : nullptr);
     {
         ObservedBuild build(observer, static_cast<long long>(lines.count()) - 1);
         entries_->clear();
@@ -93,6 +94,20 @@ void Collection::load(BuildObserver* observer)
     }
     unread_ = false;
     read_ = read;
+}
+
+void Collection::readAhead(std::unique_ptr<PendingRead> read)
+{
+    readAhead_ = std::move(read);
+}
+
+zindra::TextLines Collection::readLines(zindra::FileIdentity* identity)
+{
+    // Taken once: a later load reads the file as it is then.
+    const std::unique_ptr<PendingRead> ahead = std::move(readAhead_);
+    if (ahead && !identity && ahead->path() == databasePath())
+        return ahead->take();
+    return zindra::readCheatFile(databasePath(), identity);
 }
 
 zindra::MergeOutcome Collection::merge(std::string_view paneText, zindra::LineAppender append)

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "collection/PendingRead.h"
 #include "database/FileIdentity.h"
 #include "database/LineList.h"
 #include "database/Merge.h"
+#include "database/TextLines.h"
 
 namespace zindra {
 class CollectionLock;
@@ -60,6 +62,12 @@ public:
     // order. Fails (FileOpenError, LoadStreamError) before anything changes.
     void load(BuildObserver* observer = nullptr);
 
+    // The next load takes the lines of this reading, begun earlier, instead
+    // of reading the file itself, when it is a reading of this collection's
+    // file and the load needs no identity of the file (not for an update).
+    // It fails as reading the file would have failed then.
+    void readAhead(std::unique_ptr<PendingRead> read);
+
     // Merges the records of a new cheats file, as the lower pane holds it,
     // into the entries (new entries take their places; the ones it extended
     // are ticked). Every line goes into an entry through append.
@@ -80,9 +88,12 @@ public:
     void save();
 
 private:
+    zindra::TextLines readLines(zindra::FileIdentity* identity);
+
     QString dataDir_;
     EntryListModel* entries_;
     bool unread_ = false;
     std::unique_ptr<zindra::CollectionLock> lock_; // held for an update
     zindra::FileIdentity read_; // what the update read or saved last: no file yet
+    std::unique_ptr<PendingRead> readAhead_; // for the next load
 };

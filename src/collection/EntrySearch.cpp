@@ -14,6 +14,7 @@
 #include "collection/EntryListModel.h"
 #include "collection/EntryTexts.h"
 #include "collection/FoldedRows.h"
+#include "collection/HandOver.h"
 
 namespace zindra::search {
 namespace {
@@ -78,6 +79,7 @@ EntrySearch::~EntrySearch()
         lines_->stop.request_stop();
     worker_.clear();
     worker_.waitForDone();
+    takeOver(&worker_); // what the tasks did
 }
 
 FoldedRows::RowText EntrySearch::titleOf() const
@@ -225,8 +227,9 @@ std::shared_ptr<EntrySearch::Lines> EntrySearch::lines()
     if (lines_)
         return lines_;
     auto lines = std::make_shared<Lines>();
-    worker_.start([lines, titles = titles(), texts = std::make_shared<const EntryTexts>(entries_),
-                   stop = lines->stop.get_token()] {
+    worker_.start(handedOver([this, lines, titles = titles(), texts = std::make_shared<const EntryTexts>(entries_),
+                              stop = lines->stop.get_token()] {
+        const TaskEnd end(&worker_);
         yieldToTheEventLoop();
         try {
             auto rows = std::make_shared<const FoldedRows>(texts->fold(*titles, QThread::idealThreadCount(), stop));
@@ -237,7 +240,7 @@ std::shared_ptr<EntrySearch::Lines> EntrySearch::lines()
             std::lock_guard lock(lines->mutex);
             lines->failed = true;
         }
-    });
+    }));
     lines_ = lines;
     return lines;
 }
@@ -253,8 +256,9 @@ void EntrySearch::run()
     }
     const quint64 ticket = ++ticket_;
     const quint64 version = version_;
-    worker_.start([this, ticket, version, titles = titles_, lines = lines(), query = pending_->query,
-                   within = pending_->within, stop = searchStop_.get_token()] {
+    worker_.start(handedOver([this, ticket, version, titles = titles_, lines = lines(), query = pending_->query,
+                              within = pending_->within, stop = searchStop_.get_token()] {
+        const TaskEnd end(&worker_);
         yieldToTheEventLoop();
         if (stop.stop_requested())
             return;
@@ -280,13 +284,14 @@ void EntrySearch::run()
             return;
         QMetaObject::invokeMethod(
             this,
-            [this, ticket, version, failedLines = failed ? lines.get() : nullptr, found = std::move(found)] {
+            handedOver([this, ticket, version, failedLines = failed ? lines.get() : nullptr,
+                        found = std::move(found)] {
                 if (failedLines && failedLines == lines_.get())
                     lines_.reset(); // the next search tries again
                 searched(ticket, version, found);
-            },
+            }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 void EntrySearch::searched(quint64 ticket, quint64 version, const std::vector<int>& rows)

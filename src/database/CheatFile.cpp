@@ -1,71 +1,19 @@
 #include "database/CheatFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <algorithm>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "database/CodePage.h"
-#include "database/Errors.h"
-#include "database/LargePages.h"
+#include "database/LargeCheatFile.h"
+#include "database/ReadableFile.h"
 #include "database/RtfDocument.h"
 
 namespace zindra {
-namespace {
-
-std::string fullPath(const QString& path)
-{
-    return QFileInfo(path).absoluteFilePath().toStdString();
-}
-
-} // namespace
 
 std::string readFileBytes(const QString& path, FileIdentity* identity)
 {
-    // Only a regular file has an end: a FIFO, a device such as /dev/zero, a
-    // socket or a folder fails here like a missing file. Opened without
-    // blocking, since opening a FIFO that has no writer would wait for one;
-    // the flag changes nothing for a regular file. A link is followed.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw FileOpenError(fullPath(path));
-    QFile file;
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw FileOpenError(fullPath(path));
-    }
-
-    // The size is a hint only (files in /proc report 0): read on to the end.
-    // Room is reserved for decoding the code page in place: memory that is
-    // reserved but never written costs nothing.
-    const std::size_t expected = std::size_t(std::max<qint64>(file.size(), 0));
-    std::string bytes;
-    bytes.reserve(expected + expected / 4 + 1);
-    adviseLargePages(bytes);
-    bytes.resize(expected + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const qint64 got = file.read(bytes.data() + used, qint64(bytes.size() - used));
-        if (got < 0)
-            throw LoadStreamError();
-        if (got == 0)
-            break;
-        used += std::size_t(got);
-    }
-    bytes.resize(used);
-    if (identity)
-        *identity = identityOf(file.handle(), bytes);
-    return bytes;
+    return ReadableFile(path).readAll(identity);
 }
 
 FileContent fileContent(std::string bytes)
@@ -101,7 +49,7 @@ namespace {
 
 TextLines linesOf(FileContent content)
 {
-    if (std::optional<std::string> text = rtf::readText(content.bytes, content.encoding))
+    if (std::optional<TextBytes> text = rtf::readDocumentText(content.bytes, content.encoding))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(plainText(std::move(content)));
 }
@@ -110,7 +58,10 @@ TextLines linesOf(FileContent content)
 
 TextLines readCheatFile(const QString& path, FileIdentity* identity)
 {
-    return linesOf(fileContent(readFileBytes(path, identity)));
+    const ReadableFile file(path);
+    if (std::optional<TextLines> lines = readLargeCheatFile(file, identity))
+        return std::move(*lines);
+    return linesOf(fileContent(file.readAll(identity)));
 }
 
 TextLines linesFromContent(std::string_view bytes)

@@ -38,11 +38,11 @@ FileContent fileContent(std::string bytes);
 // The content read as plain text, in UTF-8.
 std::string plainText(FileContent content);
 
-// The whole content of a file, as its bytes: the one way the program reads a
-// file. Throws FileOpenError ("Cannot open file <full path>"), also for
-// anything in the file's place that is not a regular file (a folder, a FIFO,
-// a device, a socket), at once; or LoadStreamError when reading stops part way.
-// With `identity`, also tells which file and which content were read.
+// The whole content of a file, as its bytes. Throws FileOpenError ("Cannot
+// open file <full path>"), also for anything in the file's place that is not
+// a regular file (a folder, a FIFO, a device, a socket), at once; or
+// LoadStreamError when reading stops part way (see ReadableFile). With
+// `identity`, also tells which file and which content were read.
 std::string readFileBytes(const QString& path, FileIdentity* identity = nullptr);
 
 } // namespace zindra

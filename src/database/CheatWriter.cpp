@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
 #include "database/RecordScan.h"
 #include "database/SaveSequence.h"
+#include "database/TextScan.h"
 #include "database/Utf8.h"
 
 namespace zindra {
@@ -72,7 +74,34 @@ void put(char*& out, std::string_view bytes)
     out += bytes.size();
 }
 
-// Writes the entry's record at out, which has room for it and 16 bytes more.
+// Throws InvalidEntryError, naming the line, for an entry that would not
+// read back as it is.
+void checkEntry(const CheatEntry& entry)
+{
+    if (entry.Lines.empty())
+        return;
+    const std::string_view text = entry.Lines.text();
+    const std::size_t body = text.find('\n') + 1;
+    if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
+        || textscan::countBytes(text.data(), text.size(), '\n', '\n') != entry.Lines.size())
+        checkLines(entry);
+    const std::size_t refused = cp1252::firstNotEncodable(text);
+    if (refused != std::string_view::npos)
+        refuseCharacter(entry, text, refused);
+}
+
+// The most bytes the entry's record can take: a '\n' becomes two bytes, a
+// character at most one per byte of its UTF-8.
+std::size_t roomFor(const CheatEntry& entry)
+{
+    return kMarker.size() + kLineEnd.size() + entry.Lines.text().size() + entry.Lines.size() + kLineEnd.size();
+}
+
+// Room past the end of what is written, for a block of 16 bytes copied whole.
+constexpr std::size_t kSlack = 16;
+
+// Writes the record of an entry that checkEntry passed at out, which has
+// roomFor(entry) + kSlack bytes.
 void writeEntry(const CheatEntry& entry, char*& out)
 {
     put(out, kMarker);
@@ -83,35 +112,62 @@ void writeEntry(const CheatEntry& entry, char*& out)
         put(out, kLineEnd);
         return;
     }
-    const std::string_view text = entry.Lines.text();
-    const std::size_t body = text.find('\n') + 1;
-    if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
-        || std::size_t(std::count(text.begin(), text.end(), '\n')) != entry.Lines.size())
-        checkLines(entry);
-    const std::size_t refused = cp1252::encodeLines(text, out);
-    if (refused != std::string_view::npos)
-        refuseCharacter(entry, text, refused);
+    cp1252::encodeLines(entry.Lines.text(), out);
+}
+
+template <typename Range, typename Get>
+void checkEntries(const Range& entries, Get get)
+{
+    for (const auto& e : entries)
+        checkEntry(get(e));
 }
 
 template <typename Range, typename Get>
 std::string buildWrittenForm(const Range& entries, Get get)
 {
-    // A '\n' becomes two bytes, a character at most one per byte of its
-    // UTF-8: this is an upper bound, with room for one block copied whole.
-    std::size_t size = 16;
-    for (const auto& e : entries) {
-        const CheatEntry& entry = get(e);
-        size += kMarker.size() + kLineEnd.size() + entry.Lines.text().size() + entry.Lines.size() + kLineEnd.size();
-    }
+    std::size_t size = kSlack;
+    for (const auto& e : entries)
+        size += roomFor(get(e));
     std::string out;
     out.reserve(size);
     adviseLargePages(out);
     out.resize(size);
     char* end = out.data();
-    for (const auto& e : entries)
+    for (const auto& e : entries) {
+        // Checked as it is written: a refused entry leaves nothing but this string.
+        checkEntry(get(e));
         writeEntry(get(e), end);
+    }
     out.resize(std::size_t(end - out.data()));
     return out;
+}
+
+// The written form of entries that checkEntry passed, a few megabytes at a
+// time: built whole, it would be a second copy of the collection in memory.
+CollectionBytes writingPieces(std::span<const CheatEntry* const> entries)
+{
+    return [entries](const std::function<void(std::string_view)>& put) {
+        constexpr std::size_t kPiece = std::size_t(8) << 20;
+        std::string piece;
+        piece.resize(kPiece);
+        char* end = piece.data();
+        const auto putPiece = [&] {
+            put(std::string_view(piece.data(), std::size_t(end - piece.data())));
+            end = piece.data();
+        };
+        for (const CheatEntry* entry : entries) {
+            const std::size_t room = roomFor(*entry) + kSlack;
+            if (std::size_t(end - piece.data()) + room > piece.size()) {
+                putPiece();
+                if (room > piece.size()) { // an entry bigger than a piece has one of its own
+                    piece.resize(room);
+                    end = piece.data();
+                }
+            }
+            writeEntry(*entry, end);
+        }
+        putPiece();
+    };
 }
 
 } // namespace
@@ -129,16 +185,16 @@ std::string writtenForm(std::span<const CheatEntry> entries)
 void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries)
 {
     // Everything is checked before the file is touched.
-    const std::string data = writtenForm(entries);
+    checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
     CollectionLock lock(path);
-    replaceCollection(path, data, lock, nullptr);
+    replaceCollection(path, writingPieces(entries), lock, nullptr);
 }
 
 FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
                             const FileIdentity& readAs)
 {
-    const std::string data = writtenForm(entries);
-    return replaceCollection(path, data, lock, &readAs);
+    checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
+    return replaceCollection(path, writingPieces(entries), lock, &readAs);
 }
 
 } // namespace zindra

@@ -1,5 +1,6 @@
 #include "database/CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -24,29 +25,42 @@ constexpr std::array<char16_t, 32> kHigh = {
 };
 
 // The UTF-8 form of every byte, built once.
-struct Utf8Table {
-    std::array<std::array<char, 3>, 256> bytes{};
-    std::array<std::uint8_t, 256> length{};
-    constexpr Utf8Table()
-    {
-        for (int b = 0; b < 256; ++b) {
-            const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
-            if (c < 0x80) {
-                bytes[b] = {char(c), 0, 0};
-                length[b] = 1;
-            } else if (c < 0x800) {
-                bytes[b] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0};
-                length[b] = 2;
-            } else {
-                bytes[b] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-                length[b] = 3;
-            }
+constexpr Utf8Table makeUtf8Table()
+{
+    Utf8Table table{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
+        if (c < 0x80) {
+            table.bytes[b] = {char(c), 0, 0};
+            table.length[b] = 1;
+        } else if (c < 0x800) {
+            table.bytes[b] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0};
+            table.length[b] = 2;
+        } else {
+            table.bytes[b] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            table.length[b] = 3;
         }
     }
-};
-constexpr Utf8Table kUtf8;
+    return table;
+}
+constexpr Utf8Table kUtf8 = makeUtf8Table();
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The byte in the code page of the character that begins at utf8[i] when it
+// is one of U+00A0 to U+00FF (the accented letters, most of what is not
+// ASCII in a collection), which the code page holds at the same value; 0 for
+// any other character.
+unsigned char latin1At(std::string_view utf8, std::size_t i) noexcept
+{
+    if (i + 1 >= utf8.size())
+        return 0;
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const auto next = static_cast<unsigned char>(utf8[i + 1]);
+    if ((lead == 0xC2 && next >= 0xA0 && next <= 0xBF) || (lead == 0xC3 && next >= 0x80 && next <= 0xBF))
+        return static_cast<unsigned char>(((lead & 0x03) << 6) | (next & 0x3F));
+    return 0;
+}
 
 // How many bytes longer the UTF-8 form of bytes[from..] is than the bytes.
 // Accented letters are rare: whole words of ASCII are passed over at once.
@@ -98,19 +112,41 @@ std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
 
 } // namespace
 
+const Utf8Table& utf8Table() noexcept
+{
+    return kUtf8;
+}
+
 char32_t toUnicode(unsigned char byte) noexcept
 {
     return byte >= 0x80 && byte < 0xA0 ? char32_t(kHigh[byte - 0x80]) : char32_t(byte);
 }
 
+namespace {
+
+// The characters of bytes 0x80..0x9F in order of code point, with their bytes.
+struct HighByte {
+    char16_t codePoint;
+    unsigned char byte;
+};
+constexpr std::array<HighByte, 32> kHighByCodePoint = [] {
+    std::array<HighByte, 32> table{};
+    for (std::size_t k = 0; k < kHigh.size(); ++k)
+        table[k] = {kHigh[k], static_cast<unsigned char>(0x80 + k)};
+    std::sort(table.begin(), table.end(), [](HighByte a, HighByte b) { return a.codePoint < b.codePoint; });
+    return table;
+}();
+
+} // namespace
+
 std::optional<unsigned char> fromUnicode(char32_t codePoint) noexcept
 {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
         return static_cast<unsigned char>(codePoint);
-    for (std::size_t k = 0; k < kHigh.size(); ++k) {
-        if (kHigh[k] == codePoint)
-            return static_cast<unsigned char>(0x80 + k);
-    }
+    const auto found = std::lower_bound(kHighByCodePoint.begin(), kHighByCodePoint.end(), codePoint,
+                                        [](HighByte h, char32_t c) { return h.codePoint < c; });
+    if (found != kHighByCodePoint.end() && found->codePoint == codePoint)
+        return found->byte;
     return std::nullopt;
 }
 
@@ -130,6 +166,25 @@ std::size_t firstNonAscii(std::string_view bytes) noexcept
             return i;
     }
     return std::string_view::npos;
+}
+
+std::size_t firstNotEncodable(std::string_view utf8) noexcept
+{
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t high = firstNonAscii(utf8.substr(i));
+        if (high == std::string_view::npos)
+            return std::string_view::npos;
+        i += high;
+        if (latin1At(utf8, i)) {
+            i += 2;
+            continue;
+        }
+        const std::size_t at = i;
+        const std::optional<char32_t> c = utf8::next(utf8, i);
+        if (!c || !fromUnicode(*c))
+            return at;
+    }
 }
 
 void decodeInPlace(std::string& text)
@@ -204,6 +259,9 @@ std::size_t encodeInto(std::string_view utf8, char*& out)
         } else if (byte < 0x80) {
             *out++ = char(byte);
             ++i;
+        } else if (const unsigned char latin1 = latin1At(utf8, i)) {
+            *out++ = char(latin1);
+            i += 2;
         } else {
             const std::size_t at = i;
             const std::optional<char32_t> c = utf8::next(utf8, i);

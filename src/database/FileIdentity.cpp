@@ -1,6 +1,7 @@
 #include "database/FileIdentity.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
@@ -9,23 +10,14 @@
 namespace zindra {
 namespace {
 
-// The digest is taken block by block, each block's hash seeding the next, so
-// that a file can be digested again through a small buffer. Qt's hash of a
-// memory block runs at memory speed where the processor has AES instructions.
-constexpr std::size_t kBlock = std::size_t(1) << 20;
-constexpr std::uint64_t kSeed = 0x5a696e6472614964; // any value but 0
-
-std::uint64_t addBlock(std::uint64_t digest, const char* data, std::size_t size)
-{
-    return qHashBits(data, size, size_t(digest));
-}
-
 std::uint64_t digestOf(std::string_view content)
 {
-    std::uint64_t digest = kSeed;
-    for (std::size_t at = 0; at < content.size(); at += kBlock)
-        digest = addBlock(digest, content.data() + at, std::min(kBlock, content.size() - at));
-    return digest;
+    ContentDigest digest;
+    for (std::size_t at = 0; at < content.size(); at += ContentDigest::kBlock) {
+        const std::string_view block = content.substr(at, ContentDigest::kBlock);
+        digest.addBlockHash(ContentDigest::blockHash(block), block.size());
+    }
+    return digest.value();
 }
 
 bool sameStatus(const struct stat& now, const FileIdentity& expected)
@@ -52,7 +44,47 @@ std::size_t readAt(int fd, char* buffer, std::size_t size, off_t offset)
 
 } // namespace
 
-FileIdentity identityOf(int fd, std::string_view content)
+// Qt's hash of a memory block runs at memory speed where the processor has
+// AES instructions.
+std::uint64_t ContentDigest::blockHash(std::string_view block) noexcept
+{
+    return qHashBits(block.data(), block.size(), size_t(0x5a696e6472614964));
+}
+
+void ContentDigest::addBlockHash(std::uint64_t hash, std::size_t size) noexcept
+{
+    digest_ = qHashMulti(size_t(digest_), hash, size);
+    size_ += std::int64_t(size);
+}
+
+void ContentDigest::add(std::string_view bytes)
+{
+    if (!partBlock_.empty()) {
+        const std::size_t taken = std::min(bytes.size(), kBlock - partBlock_.size());
+        partBlock_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (partBlock_.size() < kBlock)
+            return;
+        addBlockHash(blockHash(partBlock_), kBlock);
+        partBlock_.clear();
+    }
+    for (; bytes.size() >= kBlock; bytes.remove_prefix(kBlock))
+        addBlockHash(blockHash(bytes.substr(0, kBlock)), kBlock);
+    partBlock_.assign(bytes);
+}
+
+std::uint64_t ContentDigest::value() const noexcept
+{
+    if (partBlock_.empty())
+        return digest_;
+    ContentDigest last = *this;
+    last.addBlockHash(blockHash(partBlock_), partBlock_.size());
+    return last.digest_;
+}
+
+namespace {
+
+FileIdentity identityOf(int fd, std::int64_t size, std::uint64_t digest)
 {
     struct stat status {};
     FileIdentity identity;
@@ -63,11 +95,23 @@ FileIdentity identityOf(int fd, std::string_view content)
     identity.inode = status.st_ino;
     // What was read, not what the file says now: a file that grew while it
     // was read then no longer matches.
-    identity.size = std::int64_t(content.size());
+    identity.size = size;
     identity.modifiedSeconds = status.st_mtim.tv_sec;
     identity.modifiedNanoseconds = status.st_mtim.tv_nsec;
-    identity.digest = digestOf(content);
+    identity.digest = digest;
     return identity;
+}
+
+} // namespace
+
+FileIdentity identityOf(int fd, std::string_view content)
+{
+    return identityOf(fd, std::int64_t(content.size()), digestOf(content));
+}
+
+FileIdentity identityOf(int fd, const ContentDigest& content)
+{
+    return identityOf(fd, content.size(), content.value());
 }
 
 bool hasIdentity(int fd, const FileIdentity& expected)
@@ -75,21 +119,20 @@ bool hasIdentity(int fd, const FileIdentity& expected)
     struct stat before {};
     if (!expected.exists || ::fstat(fd, &before) != 0 || !sameStatus(before, expected))
         return false;
+    constexpr std::size_t kBlock = ContentDigest::kBlock;
     const auto buffer = std::make_unique<char[]>(kBlock);
-    std::uint64_t digest = kSeed;
-    std::int64_t total = 0;
+    ContentDigest digest;
     for (;;) {
-        const std::size_t got = readAt(fd, buffer.get(), kBlock, off_t(total));
+        const std::size_t got = readAt(fd, buffer.get(), kBlock, off_t(digest.size()));
         if (got == 0)
             break;
-        digest = addBlock(digest, buffer.get(), got);
-        total += std::int64_t(got);
+        digest.addBlockHash(ContentDigest::blockHash(std::string_view(buffer.get(), got)), got);
         if (got < kBlock)
             break;
     }
     // Written to while it was read: not the file that was read either.
     struct stat after {};
-    return total == expected.size && digest == expected.digest && ::fstat(fd, &after) == 0
+    return digest.size() == expected.size && digest.value() == expected.digest && ::fstat(fd, &after) == 0
            && sameStatus(after, expected);
 }
 

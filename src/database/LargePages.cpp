@@ -13,10 +13,10 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 // The C library's defaults for the settings reserveHeapChangingMallocSettings changes for a moment.
 constexpr int kDefaultMmapMax = 65536;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnHeap = false; // the sanitizer's allocator knows nothing of these settings
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kOwnHeap = false;
 #else
 constexpr bool kOwnHeap = true;
@@ -35,6 +35,16 @@ void adviseLargePages(const void* data, std::size_t bytes) noexcept
     const std::uintptr_t end = (address + bytes) & ~(kLargePage - 1);
     if (end > begin)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void discardPages(const void* data, std::size_t bytes) noexcept
+{
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (address + bytes) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 void reserveHeapChangingMallocSettings(std::size_t bytes) noexcept

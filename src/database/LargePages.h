@@ -18,6 +18,11 @@ void adviseLargePages(Container& container) noexcept
     adviseLargePages(container.data(), container.capacity() * sizeof(*container.data()));
 }
 
+// Gives back to the system the memory of the whole pages inside [data, data +
+// bytes), whose contents nobody will read again: a big input can go page by
+// page as it is read instead of staying whole beside what is made of it.
+void discardPages(const void* data, std::size_t bytes) noexcept;
+
 // Makes room in the heap for about `bytes` of small allocations, backed by
 // large pages, and keeps it when they are freed so that the next build reuses
 // it. For builds that make many small objects (entries, list items).

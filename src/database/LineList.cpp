@@ -21,6 +21,11 @@ LineList::LineList(std::shared_ptr<const SharedLines> document, std::size_t firs
 
 namespace {
 
+std::string_view textOf(const SharedLines& document) noexcept
+{
+    return {document.text.data(), document.text.size()};
+}
+
 // Where line k of a shared document ends (its '\n').
 std::size_t sharedEnd(const SharedLines& document, std::size_t k) noexcept
 {
@@ -36,7 +41,7 @@ std::string_view LineList::text() const noexcept
     if (count_ == 0)
         return {};
     const std::size_t start = shared_->starts[first_];
-    return std::string_view(shared_->text).substr(start, sharedEnd(*shared_, first_ + count_ - 1) + 1 - start);
+    return textOf(*shared_).substr(start, sharedEnd(*shared_, first_ + count_ - 1) + 1 - start);
 }
 
 void LineList::own()
@@ -54,7 +59,7 @@ void LineList::own()
             throw std::length_error("entry text too long");
         ends.push_back(std::uint32_t(end));
     }
-    text_.assign(count_ ? std::string_view(document->text).substr(base, ends.back() + 1) : std::string_view());
+    text_.assign(count_ ? textOf(*document).substr(base, ends.back() + 1) : std::string_view());
     ends_ = std::move(ends);
     first_ = count_ = 0;
 }
@@ -64,7 +69,7 @@ std::string_view LineList::operator[](std::size_t i) const noexcept
     assert(i < size());
     if (shared_) {
         const std::size_t start = shared_->starts[first_ + i];
-        return std::string_view(shared_->text).substr(start, sharedEnd(*shared_, first_ + i) - start);
+        return textOf(*shared_).substr(start, sharedEnd(*shared_, first_ + i) - start);
     }
     const std::size_t start = i == 0 ? 0 : std::size_t(ends_[i - 1]) + 1;
     return std::string_view(text_).substr(start, ends_[i] - start);

@@ -15,14 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zindra {
+#include "database/SharedLines.h"
 
-// The text of a whole document, every line followed by '\n', and where each
-// line starts. Never changed once shared.
-struct SharedLines {
-    std::string text;
-    std::vector<std::size_t> starts;
-};
+namespace zindra {
 
 class LineList {
 public:

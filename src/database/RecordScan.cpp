@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/LargePages.h"
+#include "database/Parallel.h"
 
 namespace zindra {
 namespace {
@@ -34,8 +35,13 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
 {
     const std::size_t count = lines.count(); // the last line is count - 1
 
-    // The marker lines are found once, here; the walk below follows them.
-    const std::vector<std::size_t> markers = lines.linesContaining(kMarker);
+    // The marker lines are found once, here or while the lines were divided;
+    // the walk below follows them.
+    std::vector<std::size_t> found;
+    const std::vector<std::size_t>* known = lines.knownLinesContaining(kMarker);
+    if (!known)
+        found = lines.linesContaining(kMarker);
+    const std::vector<std::size_t>& markers = known ? *known : found;
     std::size_t next = 0; // index in markers of the first marker line not yet passed
     const auto firstMarkerFrom = [&](std::size_t line) {
         while (next < markers.size() && markers[next] < line)
@@ -43,11 +49,13 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         return next < markers.size() ? markers[next] : count;
     };
 
-    // The entries' titles, and the list's items that take the entries next.
-    reserveHeapChangingMallocSettings(markers.size() * 512);
-    std::vector<CheatEntry> entries;
-    entries.reserve(markers.size());
-    adviseLargePages(entries);
+    // Where each record lies: its title line and the line its body stops at.
+    struct Record {
+        std::size_t title;
+        std::size_t bodyEnd;
+    };
+    std::vector<Record> records;
+    records.reserve(markers.size());
     std::size_t m = 0;
     for (;;) {
         // Search from line m: every line examined is reported, the marker line
@@ -65,7 +73,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         // next marker line or through the last line.
         const std::size_t marker = firstMarkerFrom(k + 2);
         const std::size_t j = marker < count ? marker : std::max(count, k + 2);
-        entries.push_back(makeEntry(lines, k + 1, j));
+        records.push_back({k + 1, j});
 
         // The marker that ended the body begins the next record, unless it is
         // the last line.
@@ -73,6 +81,21 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
             break;
         m = j;
     }
+
+    // The entries, made on all cores: their titles, and the list's items that
+    // take the entries next, come from a heap made ready for them.
+    reserveHeapChangingMallocSettings(records.size() * 512);
+    std::vector<CheatEntry> entries;
+    entries.reserve(records.size());
+    adviseLargePages(entries);
+    entries.resize(records.size());
+    constexpr std::size_t kRecordsPerTask = 16384;
+    forEachInParallel((records.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task, unsigned) {
+        const TextLines shared = lines.withOwnSharingCount();
+        const std::size_t end = std::min(records.size(), (task + 1) * kRecordsPerTask);
+        for (std::size_t r = task * kRecordsPerTask; r < end; ++r)
+            entries[r] = makeEntry(shared, records[r].title, records[r].bodyEnd);
+    });
     return entries;
 }
 

@@ -40,6 +40,20 @@ void appendCodePoint(std::string& out, char32_t c) {
     utf8::append(out, c);
 }
 
+const std::array<ByteText, 256>& cp1252Text() noexcept {
+    static const std::array<ByteText, 256> table = [] {
+        std::array<ByteText, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            appendCodePoint(utf8, cp1252::toUnicode(static_cast<unsigned char>(b)));
+            utf8.copy(t[b].utf8, sizeof t[b].utf8);
+            t[b].length = static_cast<std::uint8_t>(utf8.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
 ByteDecoder::~ByteDecoder() {
     for (auto& [codePage, converter] : converters_)
         if (converter) ucnv_close(converter);
@@ -66,7 +80,8 @@ UConverter* ByteDecoder::converter(int codePage) {
 void ByteDecoder::decode(int codePage, std::string_view bytes, std::string& out) {
     UConverter* icu = codePage == 1252 ? nullptr : converter(codePage);
     if (!icu) {
-        for (unsigned char b : bytes) appendCodePoint(out, cp1252::toUnicode(b));
+        const auto& table = cp1252Text();
+        for (unsigned char b : bytes) out.append(table[b].utf8, table[b].length);
         return;
     }
     // Streamed in slices so that no buffer grows with the input.

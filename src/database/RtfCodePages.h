@@ -1,6 +1,8 @@
 #pragma once
 // Bytes of an RTF document (\'hh and 8-bit text) to UTF-8, in the code page
 // that the document or the font in use names. Internal to the RTF reader.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,10 +19,19 @@ int codePageOfCharset(int charset) noexcept;
 // tab, and DEL, which are no text here. Surrogates come out as U+FFFD.
 void appendCodePoint(std::string& out, char32_t c);
 
+// The UTF-8 text of each byte of code page 1252, as ByteDecoder gives it: no
+// text for the control characters that appendCodePoint leaves out.
+struct ByteText {
+    char utf8[3];
+    std::uint8_t length;
+};
+const std::array<ByteText, 256>& cp1252Text() noexcept;
+
 class ByteDecoder {
 public:
     ByteDecoder() = default;
-    ByteDecoder(const ByteDecoder&) = delete;
+    // A copy opens its own converters when it needs them.
+    ByteDecoder(const ByteDecoder&) noexcept {}
     ByteDecoder& operator=(const ByteDecoder&) = delete;
     ~ByteDecoder();
 

@@ -27,25 +27,17 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
 }
 constexpr auto kClass = makeClasses();
 
-// Word-at-a-time tests on eight bytes at once, for the long runs of plain
-// text and of skipped data. Each is exact about whether any byte matches.
+// Word-at-a-time tests on eight bytes at once, for the long runs of skipped
+// data. Exact about whether any byte matches.
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 constexpr std::uint64_t anyZero(std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; }
 constexpr std::uint64_t anyEqual(std::uint64_t x, unsigned char c) { return anyZero(x ^ (kOnes * c)); }
-constexpr std::uint64_t anyBelow(std::uint64_t x, unsigned char n) { return (x - kOnes * n) & ~x & kHighBits; }
 
 std::uint64_t load8(const unsigned char* p) {
     std::uint64_t x;
     std::memcpy(&x, p, sizeof x);
     return x;
-}
-
-// The bytes among eight that end a run of ordinary text (tabs too: the
-// caller takes them), as high bits.
-std::uint64_t specialBytes(std::uint64_t x) {
-    return (x & kHighBits) | anyBelow(x, 0x20) | anyEqual(x, '\\') | anyEqual(x, '{') | anyEqual(x, '}')
-           | anyEqual(x, 0x7F);
 }
 
 // The bytes among eight that mean something inside a skipped group.
@@ -69,13 +61,14 @@ std::size_t skipUnmarked(const unsigned char* data, std::size_t pos, std::size_t
     return pos;
 }
 
-// The end of the run of ordinary text that starts at pos.
-std::size_t endOfText(const unsigned char* data, std::size_t pos, std::size_t size) {
-    for (;;) {
-        pos = skipUnmarked<specialBytes>(data, pos, size);
-        if (pos >= size || kClass[data[pos]] != Ordinary) return pos;
-        ++pos; // a tab, or a byte before the mark on a big-endian machine
+// From pos to the first byte that ends a run of ordinary text (a tab too),
+// or to the last whole block of sixteen.
+std::size_t skipOrdinary(const unsigned char* data, std::size_t pos, std::size_t size) {
+    while (pos + 16 <= size) {
+        if (const unsigned mask = notPlainText16(data + pos)) return pos + static_cast<std::size_t>(std::countr_zero(mask));
+        pos += 16;
     }
+    return pos;
 }
 
 constexpr bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -89,6 +82,16 @@ constexpr int hexValue(unsigned char c) {
 
 } // namespace
 
+std::size_t endOfText(std::string_view input, std::size_t pos) noexcept {
+    const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    for (;;) {
+        pos = skipOrdinary(data, pos, size);
+        if (pos >= size || kClass[data[pos]] != Ordinary) return pos;
+        ++pos; // a tab, or a byte before the end of the last block
+    }
+}
+
 Token Lexer::next() noexcept {
     const auto* data = reinterpret_cast<const unsigned char*>(input_.data());
     const std::size_t size = input_.size();
@@ -96,7 +99,7 @@ Token Lexer::next() noexcept {
         const std::size_t start = pos_;
         switch (kClass[data[pos_]]) {
         case Ordinary:
-            pos_ = endOfText(data, pos_, size);
+            pos_ = endOfText(input_, pos_);
             return Token{TokenKind::Text, false, 0, 0, 0, input_.substr(start, pos_ - start)};
         case High:
             while (pos_ < size && kClass[data[pos_]] == High) ++pos_;

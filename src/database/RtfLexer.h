@@ -4,9 +4,14 @@
 // Every call consumes at least one byte or returns End, so a pass over the
 // input is linear in its size whatever the bytes are. Runs of ordinary text
 // come back as one token pointing into the input: nothing is copied.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zindra::rtf::detail {
 
@@ -30,11 +35,45 @@ struct Token {
     std::string_view text;
 };
 
+// Which of the sixteen bytes at p are not printable ASCII (tabs and line
+// ends, high bytes, control characters) or are a backslash or a brace: one
+// bit each, the lowest for p[0].
+inline unsigned notPlainText16(const unsigned char* p) noexcept {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Compared as signed, the bytes from 0x80 up are below the space too.
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+#else
+    unsigned mask = 0;
+    for (unsigned k = 0; k < 16; ++k) {
+        const unsigned char c = p[k];
+        if (c < 0x20 || c >= 0x7F || c == '\\' || c == '{' || c == '}') mask |= 1u << k;
+    }
+    return mask;
+#endif
+}
+
+// Where the run of ordinary text (printable ASCII and tabs) that starts at
+// pos ends: at a byte of another class, or at the end.
+std::size_t endOfText(std::string_view input, std::size_t pos) noexcept;
+
 class Lexer {
 public:
     explicit Lexer(std::string_view input) noexcept : input_(input) {}
 
     Token next() noexcept;
+
+    // The bytes not taken yet, and taking some of them: for a reader that
+    // takes plain text faster than token by token.
+    std::string_view rest() const noexcept { return input_.substr(pos_); }
+    void advance(std::size_t bytes) noexcept { pos_ += bytes; }
+    std::size_t position() const noexcept { return pos_; }
+    std::string_view input() const noexcept { return input_; }
+    void seek(std::size_t position) noexcept { pos_ = std::min(position, input_.size()); }
 
     // Skips the data of \binN: N bytes, or what is left of the input.
     void skipBytes(std::int64_t count) noexcept;

@@ -19,13 +19,17 @@
 #include "database/RtfDocument.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "database/LargePages.h"
+#include "database/Parallel.h"
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
@@ -70,6 +74,7 @@ struct GroupState {
 struct Font {
     std::string name;
     int codePage = 0; // 0: the document's
+    bool operator==(const Font&) const = default;
 };
 
 // The character format of a run as the reader holds it, before the font and
@@ -90,6 +95,8 @@ std::string_view trimSpaces(std::string_view s) {
 
 bool toggleOn(const Token& token) { return !token.hasParam || token.param != 0; }
 
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
 // Formatted: whether to build paragraphs of runs, or only the text.
 template <bool Formatted>
 class Reader {
@@ -98,7 +105,26 @@ public:
 
     void read();
 
-    std::string text;                 // !Formatted
+    // Where reading up to a given place ended.
+    enum class Stop { Reached, Passed, Finished };
+    // Reads on until the place `stop`, between two tokens, or past it if a
+    // token goes over it; read() then goes on from there. At Finished the
+    // document is complete.
+    Stop readUntil(std::size_t stop);
+    // Reads on through the first paragraph's end in the document's body:
+    // the state there is the one the body most likely has between any two
+    // of its paragraphs. False when the document ends first.
+    bool readThroughFirstParagraph();
+    // Whether reading on from here would give what `other` gives reading on
+    // from where it is: the same groups, formats, tables and nothing pending.
+    bool sameStateAs(const Reader& other) const;
+    std::size_t position() const noexcept { return lexer_.position(); }
+    // Reading on from another place, with this state and no text yet.
+    void continueAt(std::size_t position);
+    // Gives back the memory of the input that the reader has passed, as it goes.
+    void discardInputAsRead() { discardInput_ = true; }
+
+    TextBytes text;                   // !Formatted
     std::vector<Paragraph> paragraphs; // Formatted
 
 private:
@@ -110,6 +136,7 @@ private:
     struct SavedState {
         GroupState state;
         std::uint32_t repeats;
+        bool operator==(const SavedState&) const = default;
     };
 
     Lexer lexer_;
@@ -118,6 +145,7 @@ private:
     std::vector<SavedState> stack_;
     std::size_t depth_ = 0; // groups open, the document's own included
     ByteDecoder decoder_;
+    const std::array<ByteText, 256>& cp1252Text_ = cp1252Text();
     std::string scratch_;
 
     int documentCodePage_ = 1252;
@@ -141,6 +169,15 @@ private:
     Paragraph paragraph_;
     FormatKey lastKey_{};
     bool lastKeyValid_ = false;
+
+    std::size_t stopAt_ = std::string_view::npos; // readUntil's place
+    bool discardInput_ = false;
+    std::size_t discarded_ = 0; // the input before this is given back
+
+    void discardPassedInput();
+
+    bool inPlainBody();
+    Flow readPlainBody();
 
     Flow handle(Token token);
     Flow handleWord(const Token& token);
@@ -166,9 +203,72 @@ private:
 
 template <bool Formatted>
 void Reader<Formatted>::read() {
-    while (handle(lexer_.next()) == Flow::Continue) {
+    stopAt_ = std::string_view::npos;
+    for (;;) {
+        Flow flow;
+        if constexpr (Formatted) flow = handle(lexer_.next());
+        else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
+        if (flow == Flow::Finished) break;
+        discardPassedInput();
     }
     finish();
+}
+
+template <bool Formatted>
+typename Reader<Formatted>::Stop Reader<Formatted>::readUntil(std::size_t stop) {
+    stopAt_ = stop;
+    for (;;) {
+        if (lexer_.position() >= stop) {
+            stopAt_ = std::string_view::npos;
+            return lexer_.position() == stop ? Stop::Reached : Stop::Passed;
+        }
+        Flow flow;
+        if constexpr (Formatted) flow = handle(lexer_.next());
+        else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
+        if (flow == Flow::Finished) {
+            finish();
+            return Stop::Finished;
+        }
+        discardPassedInput();
+    }
+}
+
+template <bool Formatted>
+void Reader<Formatted>::discardPassedInput() {
+    // In steps of a few megabytes: each is one call to the system.
+    constexpr std::size_t kStep = std::size_t(4) << 20;
+    if (!discardInput_ || lexer_.position() < discarded_ + kStep) return;
+    const std::string_view input = lexer_.input();
+    discardPages(input.data() + discarded_, lexer_.position() - discarded_);
+    discarded_ = lexer_.position();
+}
+
+template <bool Formatted>
+bool Reader<Formatted>::readThroughFirstParagraph() {
+    static_assert(!Formatted, "only the text is read this way");
+    while (std::find(text.begin(), text.end(), '\n') == text.end() || !inPlainBody()) {
+        if (handle(lexer_.next()) != Flow::Continue) return false;
+    }
+    return true;
+}
+
+template <bool Formatted>
+bool Reader<Formatted>::sameStateAs(const Reader& other) const {
+    return state_ == other.state_ && stack_ == other.stack_ && depth_ == other.depth_
+           && rawUtf8_ == other.rawUtf8_ && documentCodePage_ == other.documentCodePage_
+           && defaultFont_ == other.defaultFont_ && fonts_ == other.fonts_ && colors_ == other.colors_
+           && !definingFont_ && !other.definingFont_ && colorBeingRead_ == other.colorBeingRead_
+           && colorHasValue_ == other.colorHasValue_ && pendingBytes_.empty() && other.pendingBytes_.empty()
+           && !pendingHigh_ && !other.pendingHigh_ && fallbackLeft_ == 0 && other.fallbackLeft_ == 0
+           && pendingTabs_ == 0 && other.pendingTabs_ == 0;
+}
+
+template <bool Formatted>
+void Reader<Formatted>::continueAt(std::size_t position) {
+    static_assert(!Formatted, "only the text is read this way");
+    lexer_.seek(position);
+    text.clear();
+    definingFont_ = nullptr;
 }
 
 template <bool Formatted>
@@ -214,6 +314,121 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
     case TokenKind::HighBytes: break;
     }
     return Flow::Continue;
+}
+
+// Whether the reader stands in the body text of a document in code page
+// 1252 with nothing pending: where readPlainBody may take over.
+template <bool Formatted>
+bool Reader<Formatted>::inPlainBody() {
+    return !rawUtf8_ && state_.destination == Destination::Text && fallbackLeft_ == 0 && !pendingHigh_
+           && pendingBytes_.empty() && pendingTabs_ == 0 && codePage() == 1252;
+}
+
+// Most of a document is its body: runs of text, accented letters as \'hh or
+// as raw bytes, line ends of the source, groups and \par. Those are taken
+// here a run at a time, with the same result as token by token; anything else
+// (another control word or symbol) is taken as a token, and this goes on as
+// long as the reader stays in such a body. The text goes through a small
+// buffer: one append per few kilobytes instead of one per piece.
+template <bool Formatted>
+typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
+    static_assert(!Formatted, "only the text is taken this way");
+    const auto& bytes = cp1252Text_;
+    const auto isHex = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    const auto hex = [](unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    const auto isLetter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    const auto isPlainText = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; };
+
+    constexpr std::size_t kBuffer = 4096;
+    char buffer[kBuffer + 16]; // room for a block of sixteen past the end
+    char* out = buffer;
+    const auto flush = [&] {
+        text.insert(text.end(), buffer, out);
+        out = buffer;
+    };
+    const auto put = [&](const char* from, std::size_t length) { // length <= 3
+        if (out + length > buffer + kBuffer) flush();
+        for (std::size_t k = 0; k < length; ++k) *out++ = from[k];
+    };
+
+    for (;;) {
+        // Not past readUntil's place: a run of text may be cut there.
+        const std::string_view in = lexer_.rest().substr(0, stopAt_ - std::min(stopAt_, lexer_.position()));
+        const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+        const std::size_t n = in.size();
+        std::size_t i = 0;
+        while (i < n) {
+            const unsigned char c = p[i];
+            if (isPlainText(c)) {
+                // A run of plain text: sixteen bytes copied at once, and as
+                // many of them kept as come before the first that is not text.
+                for (;;) {
+                    if (i + 16 > n) { // near the end of the input, byte by byte
+                        for (; i < n && isPlainText(p[i]); ++i) put(in.data() + i, 1);
+                        break;
+                    }
+                    if (out > buffer + kBuffer) flush();
+                    std::memcpy(out, p + i, 16);
+                    const unsigned mask = notPlainText16(p + i);
+                    const auto plain = static_cast<std::size_t>(mask ? std::countr_zero(mask) : 16);
+                    out += plain;
+                    i += plain;
+                    if (plain < 16) break;
+                }
+                continue;
+            }
+            if (c != '\\') {
+                if (c >= 0x80) {
+                    put(bytes[c].utf8, bytes[c].length);
+                } else if (c == '\t') {
+                    put("\t", 1);
+                } else if (c == '{' || c == '}') {
+                    // A group changes no text; one that closes may leave the body.
+                    const Flow flow = c == '{' ? openGroup() : closeGroup();
+                    if (flow != Flow::Continue || (c == '}' && !inPlainBody())) {
+                        flush();
+                        lexer_.advance(i + 1);
+                        return flow;
+                    }
+                } // else a line end of the source, or another control character: no text
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n) break;
+            const unsigned char next = p[i + 1];
+            if (next == '\'') {
+                if (i + 3 >= n || !isHex(p[i + 2]) || !isHex(p[i + 3])) break;
+                const auto byte = static_cast<unsigned char>(hex(p[i + 2]) * 16 + hex(p[i + 3]));
+                put(bytes[byte].utf8, bytes[byte].length);
+                i += 4;
+            } else if (next == '\\' || next == '{' || next == '}') {
+                put(reinterpret_cast<const char*>(p + i + 1), 1);
+                i += 2;
+            } else if (next == '\r' || next == '\n') {
+                put("\n", 1); // a paragraph's end, as endParagraph gives it
+                i += 2;
+            } else if (isLetter(next)) {
+                std::size_t end = i + 1;
+                while (end < n && isLetter(p[end])) ++end;
+                const std::string_view name = in.substr(i + 1, end - i - 1);
+                if (name != "par" && name != "line") break;
+                // A parameter is left to the tokens; a space after the word belongs to it.
+                if (end < n && (isDigit(p[end]) || p[end] == '-')) break;
+                if (end < n && p[end] == ' ') ++end;
+                put("\n", 1);
+                i = end;
+            } else {
+                break;
+            }
+        }
+        flush();
+        lexer_.advance(i);
+        if (lexer_.position() >= stopAt_) return Flow::Continue;
+        const Flow flow = handle(lexer_.next());
+        if (flow != Flow::Continue || !inPlainBody() || lexer_.position() >= stopAt_) return flow;
+    }
 }
 
 // Drops one fallback character of a \uN (or part of a text token). True when
@@ -541,7 +756,7 @@ void Reader<Formatted>::appendToRun(std::string_view utf8) {
         }
         runs.back().text.append(utf8);
     } else {
-        text.append(utf8);
+        text.insert(text.end(), utf8.begin(), utf8.end());
     }
 }
 
@@ -558,15 +773,75 @@ void Reader<Formatted>::finish() {
 
 bool isRtf(std::string_view bytes) noexcept { return bytes.substr(0, 5) == "{\\rtf"; }
 
-std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {
+namespace {
+
+// Below this a second thread costs more than it saves.
+constexpr std::size_t kSplitFrom = std::size_t(8) << 20;
+
+// A place past the middle of a document where a second reader may begin:
+// just after a paragraph's end, a \par with the line end that follows it.
+std::size_t splitPlace(std::string_view bytes) {
+    const auto isLetter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    for (std::size_t at = bytes.find("\\par", bytes.size() / 2); at != std::string_view::npos;
+         at = bytes.find("\\par", at + 4)) {
+        std::size_t end = at + 4;
+        if (end < bytes.size() && (isLetter(bytes[end]) || isDigit(bytes[end]) || bytes[end] == '-')) continue;
+        if (end < bytes.size() && bytes[end] == ' ') ++end;
+        while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n')) ++end;
+        return end;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw, InputAfterReading input) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<false> reader(bytes, raw);
-    // The text is rarely longer than its RTF source; growing the string step
-    // by step would copy it over and over.
-    reader.text.reserve(bytes.size());
-    adviseLargePages(reader.text);
-    reader.read();
-    return std::move(reader.text);
+    Reader<false> first(bytes, raw);
+    if (input == InputAfterReading::Discarded) first.discardInputAsRead();
+    // The text is rarely longer than its RTF source; growing it step by step
+    // would copy it over and over.
+    first.text.reserve(bytes.size());
+    adviseLargePages(first.text);
+
+    // A big document is read in two halves at once. The second reader starts
+    // past the middle in the state that the body has after its first
+    // paragraph; the first reader, on reaching that place, checks that it has
+    // that very state. Then reading on would give what the second reader
+    // gave, and the two texts are the document's; else the first reads on
+    // alone. Which way it goes changes only the time.
+    const std::size_t split = bytes.size() >= kSplitFrom && parallelThreads() > 1 ? splitPlace(bytes)
+                                                                                    : std::string_view::npos;
+    Reader<false> second(bytes, raw);
+    if (split != std::string_view::npos && second.readThroughFirstParagraph() && second.position() < split) {
+        second.continueAt(split);
+        second.text.reserve(bytes.size() - split);
+        adviseLargePages(second.text);
+        const Reader<false> secondStart = second;
+        Reader<false>::Stop stop = Reader<false>::Stop::Passed;
+        forEachInParallel(2, [&](std::size_t half, unsigned) {
+            if (half == 0)
+                stop = first.readUntil(split);
+            else
+                second.read();
+        });
+        switch (stop) {
+        case Reader<false>::Stop::Finished: return std::move(first.text);
+        case Reader<false>::Stop::Reached:
+            if (!first.sameStateAs(secondStart)) break;
+            first.text.insert(first.text.end(), second.text.begin(), second.text.end());
+            return std::move(first.text);
+        case Reader<false>::Stop::Passed: break;
+        }
+    }
+    first.read();
+    return std::move(first.text);
+}
+
+std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {
+    std::optional<TextBytes> text = readDocumentText(bytes, raw);
+    if (!text) return std::nullopt;
+    return std::string(text->begin(), text->end());
 }
 
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw) {

@@ -61,7 +61,7 @@ bool sameFile(int fd, const QString& path)
 
 } // namespace
 
-FileIdentity replaceCollection(const QString& path, std::string_view bytes, CollectionLock& lock,
+FileIdentity replaceCollection(const QString& path, const CollectionBytes& bytes, CollectionLock& lock,
                                const FileIdentity* readAs)
 {
     lock.retry();
@@ -77,10 +77,15 @@ FileIdentity replaceCollection(const QString& path, std::string_view bytes, Coll
     QSaveFile next(file);
     if (!next.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(fullPath(path));
-    if (next.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        next.cancelWriting();
-        throw StreamWriteError();
-    }
+    ContentDigest written;
+    bytes([&](std::string_view piece) {
+        if (next.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
+            next.cancelWriting();
+            throw StreamWriteError();
+        }
+        if (readAs)
+            written.add(piece);
+    });
     // commit() syncs too, but ignores a failure; a file whose data did not
     // reach the disk must not replace the old one. EINVAL: cannot be synced.
     if (::fdatasync(next.handle()) != 0 && errno != EINVAL) {
@@ -107,7 +112,7 @@ FileIdentity replaceCollection(const QString& path, std::string_view bytes, Coll
     }
 
     // The new file keeps its inode and its time through the renames.
-    const FileIdentity written = readAs ? identityOf(next.handle(), bytes) : FileIdentity();
+    const FileIdentity identity = readAs ? identityOf(next.handle(), written) : FileIdentity();
     if (!next.commit()) {
         if (kept)
             backups.abandon();
@@ -117,7 +122,7 @@ FileIdentity replaceCollection(const QString& path, std::string_view bytes, Coll
     }
     if (kept)
         backups.shift();
-    return written;
+    return identity;
 }
 
 } // namespace zindra

@@ -1,93 +1,31 @@
 #include "database/TextLines.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "database/LargePages.h"
 #include "database/SubstringSearch.h"
+#include "database/TextScan.h"
 
 namespace zindra {
-namespace {
 
-// Calls found(offset) for every CR and every LF in text, in order. Line ends
-// are frequent (a line is some 40 bytes), so one pass that finds both beats a
-// library search call per line end.
-template <typename Found>
-void forEachLineEndByte(const char* data, std::size_t size, Found&& found)
+TextLines TextLines::fromText(std::string_view text)
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
-        while (mask) {
-            found(i + std::size_t(std::countr_zero(mask)));
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == '\n' || data[i] == '\r')
-            found(i);
-    }
+    return fromText(TextBytes(text.begin(), text.end()));
 }
 
-// How many CRs and LFs text holds. Counted 16 bytes at a time in byte-sized
-// counters, summed every 255 blocks before they overflow (std::popcount would
-// be a library call on the baseline x86-64).
-std::size_t countLineEndBytes(const char* data, std::size_t size)
-{
-    std::size_t count = 0;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
-    const auto total = [&](__m128i counters) {
-        const __m128i sums = _mm_sad_epu8(counters, zero); // two 64-bit sums
-        return std::size_t(_mm_cvtsi128_si64(sums)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    };
-    __m128i counters = zero;
-    int blocks = 0;
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        // A match is 0xFF, so subtracting it adds one.
-        counters = _mm_sub_epi8(counters, _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
-        if (++blocks == 255) {
-            count += total(counters);
-            counters = zero;
-            blocks = 0;
-        }
-    }
-    count += total(counters);
-#endif
-    for (; i < size; ++i)
-        count += data[i] == '\n' || data[i] == '\r';
-    return count;
-}
-
-} // namespace
-
-TextLines TextLines::fromText(std::string text)
+TextLines TextLines::fromText(TextBytes text)
 {
     TextLines lines;
     const std::size_t size = text.size();
     if (size == 0)
         return lines;
     auto shared = std::make_shared<SharedLines>();
-    std::vector<std::size_t>& starts = shared->starts;
+    LineStarts& starts = shared->starts;
 
     // Every line but the first starts after a CR or a LF: sized once, for
     // every kind of line end.
-    starts.reserve(countLineEndBytes(text.data(), size) + 1);
+    starts.reserve(textscan::countBytes(text.data(), size, '\n', '\r') + 1);
     adviseLargePages(starts);
 
     // Each line end becomes one '\n', in place: the lines move down by the
@@ -95,7 +33,7 @@ TextLines TextLines::fromText(std::string text)
     char* const data = text.data();
     std::size_t next = 0;  // where the next line starts in the text as read
     std::size_t write = 0; // where it goes
-    forEachLineEndByte(data, size, [&](std::size_t at) {
+    textscan::forEachLineEndByte(data, size, [&](std::size_t at) {
         if (at < next)
             return; // the LF of a CR LF
         const std::size_t length = at - next;
@@ -124,14 +62,29 @@ TextLines TextLines::fromText(std::string text)
     return lines;
 }
 
+TextLines TextLines::fromLines(TextBytes text, LineStarts starts, std::string needle,
+                               std::vector<std::size_t> linesWithNeedle)
+{
+    TextLines lines;
+    if (starts.empty())
+        return lines;
+    auto shared = std::make_shared<SharedLines>();
+    shared->text = std::move(text);
+    shared->starts = std::move(starts);
+    lines.lines_ = std::move(shared);
+    lines.needle_ = std::move(needle);
+    lines.linesWithNeedle_ = std::move(linesWithNeedle);
+    return lines;
+}
+
 std::string_view TextLines::line(std::size_t k) const noexcept
 {
     if (k >= count())
         return {};
-    const std::vector<std::size_t>& starts = lines_->starts;
+    const LineStarts& starts = lines_->starts;
     const std::size_t start = starts[k];
     const std::size_t end = (k + 1 < starts.size() ? starts[k + 1] : lines_->text.size()) - 1;
-    return std::string_view(lines_->text).substr(start, end - start);
+    return std::string_view(lines_->text.data() + start, end - start);
 }
 
 LineList TextLines::share(std::size_t first, std::size_t count) const
@@ -139,13 +92,31 @@ LineList TextLines::share(std::size_t first, std::size_t count) const
     return LineList(lines_, first, count);
 }
 
+TextLines TextLines::withOwnSharingCount() const
+{
+    TextLines copy;
+    if (lines_) {
+        // Owns the lines through one share of them, and is owned by a new count.
+        auto holder = std::make_shared<std::shared_ptr<SharedLines>>(lines_);
+        copy.lines_ = std::shared_ptr<SharedLines>(holder, lines_.get());
+    }
+    return copy;
+}
+
+const std::vector<std::size_t>* TextLines::knownLinesContaining(std::string_view needle) const noexcept
+{
+    return lines_ && !needle_.empty() && needle == needle_ ? &linesWithNeedle_ : nullptr;
+}
+
 std::vector<std::size_t> TextLines::linesContaining(std::string_view needle) const
 {
-    std::vector<std::size_t> found;
     if (!lines_)
-        return found;
-    const std::string& text = lines_->text;
-    const std::vector<std::size_t>& starts = lines_->starts;
+        return {};
+    if (const std::vector<std::size_t>* known = knownLinesContaining(needle))
+        return *known;
+    std::vector<std::size_t> found;
+    const std::string_view text(lines_->text.data(), lines_->text.size());
+    const LineStarts& starts = lines_->starts;
     std::size_t line = 0;
     forEachMatch(text, needle, [&](std::size_t offset) {
         // The line holding the match: the last one starting at or before it.

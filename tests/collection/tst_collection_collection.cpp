@@ -11,20 +11,11 @@
 #include "support/CheatsFolder.h"
 #include "support/Entries.h"
 #include "support/Files.h"
+#include "support/RecordingObserver.h"
 
 using zindra::LineList;
 
 namespace {
-
-// What a build told its observer, in order.
-class RecordingObserver : public BuildObserver {
-public:
-    void started(long long lastLine) override { events << QStringLiteral("started %1").arg(lastLine); }
-    void scanning() override { events << QStringLiteral("scanning"); }
-    void examined(std::size_t line) override { events << QStringLiteral("line %1").arg(line); }
-    void finished() override { events << QStringLiteral("finished"); }
-    QStringList events;
-};
 
 int appended = 0;
 // A line step of the window's kind that counts its calls.

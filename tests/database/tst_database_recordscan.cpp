@@ -1,6 +1,8 @@
 // Dividing a database's lines into records, and the progress the scan reports.
 #include <QtTest>
 
+#include <thread>
+
 #include "database/RecordScan.h"
 
 using namespace zindra;
@@ -12,6 +14,7 @@ class TestRecordScan : public QObject {
 private slots:
     void scan_data();
     void scan();
+    void manyRecords();
     void isDatabaseMarker_data();
     void isDatabaseMarker();
 };
@@ -80,6 +83,45 @@ void TestRecordScan::scan()
 
     // No callback: the same entries.
     QCOMPARE(scanRecords(TextLines::fromText(text.toStdString())), got);
+}
+
+// Enough records for the entries to be made in several batches, on several
+// threads: each entry is the one its place in the file gives, in file order,
+// and the progress is reported in order on the calling thread.
+void TestRecordScan::manyRecords()
+{
+    std::string text = "preamble\n";
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) {
+        text += "-!-\nGame " + std::to_string(i) + "\n";
+        for (int line = 0; line < i % 4; ++line)
+            text += "cheat " + std::to_string(i) + "." + std::to_string(line) + "\n";
+    }
+    text += "-!-\n-!- title with a marker\nlast";
+    const TextLines lines = TextLines::fromText(text);
+
+    std::vector<std::size_t> reported;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool otherThread = false;
+    const std::vector<CheatEntry> entries = scanRecords(lines, [&](std::size_t k) {
+        reported.push_back(k);
+        otherThread |= std::this_thread::get_id() != caller;
+    });
+    QVERIFY(!otherThread);
+    QCOMPARE(entries.size(), std::size_t(count + 1));
+    std::size_t k = 1; // the line of the next marker
+    std::vector<std::size_t> expectedProgress{0, 1};
+    for (int i = 0; i < count; ++i) {
+        const CheatEntry& entry = entries[std::size_t(i)];
+        QCOMPARE(entry.Title, "Game " + std::to_string(i));
+        QCOMPARE(entry.Lines.size(), std::size_t(1 + i % 4));
+        QCOMPARE(entry.Lines.back(), std::string_view(i % 4 ? "cheat " + std::to_string(i) + "." + std::to_string(i % 4 - 1) : entry.Title));
+        k += 2 + std::size_t(i % 4);
+        expectedProgress.push_back(k);
+    }
+    QCOMPARE(entries.back().Title, "-!- title with a marker");
+    QCOMPARE(entries.back().Lines.toVector(), (std::vector<std::string>{"-!- title with a marker", "last"}));
+    QCOMPARE(reported, expectedProgress);
 }
 
 void TestRecordScan::isDatabaseMarker_data()

@@ -137,7 +137,8 @@ private slots:
     }
 
     // Runs of text and skipped groups are scanned several bytes at a time: a
-    // byte that means something must be seen at any offset in a run.
+    // byte that means something must be seen at any offset in a run, and so
+    // must the document's closing brace at any distance after it.
     void markAtEveryOffset_data() {
         QTest::addColumn<QByteArray>("mark");
         QTest::addColumn<QString>("marksText");
@@ -154,14 +155,62 @@ private slots:
     void markAtEveryOffset() {
         QFETCH(QByteArray, mark);
         QFETCH(QString, marksText);
-        const QByteArray filler = "abcdefghijklmnopqrstuvwxyz";
-        for (int k = 0; k <= 17; ++k) {
-            const QByteArray rtf = "{\\rtf1 " + filler.left(k) + mark + filler.mid(k) + "}";
-            const QString expected = QString::fromLatin1(filler.left(k)) + marksText + QString::fromLatin1(filler.mid(k));
-            const auto text = rtf::readText(view(rtf));
-            QVERIFY(text);
-            QCOMPARE(QString::fromStdString(*text), expected);
+        const QByteArray filler = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+        for (int before = 0; before <= 34; ++before) {
+            for (int after = 0; after <= 34; ++after) {
+                const QByteArray rtf = "{\\rtf1 " + filler.left(before) + mark + filler.left(after) + "}";
+                const QString expected
+                    = QString::fromLatin1(filler.left(before)) + marksText + QString::fromLatin1(filler.left(after));
+                const auto text = rtf::readText(view(rtf));
+                QVERIFY(text);
+                QCOMPARE(QString::fromStdString(*text), expected);
+            }
         }
+    }
+
+    // A big document is read in two halves at once when the second half can
+    // begin in the state the first half leaves there; the text is the same
+    // either way, whatever happens at the middle.
+    void bigDocuments_data() {
+        QTest::addColumn<QByteArray>("middle"); // what comes between the halves
+        QTest::addColumn<QByteArray>("closing"); // just before the document's end
+        // Paragraphs that look like the body's, inside data that is no text.
+        QByteArray paragraphs;
+        while (paragraphs.size() < 3 * 1024 * 1024) paragraphs += "x\\par\r\n";
+        QTest::newRow("paragraphs in the same state") << QByteArray("-!-\\par\r\nMezzo\\par\r\n") << QByteArray();
+        QTest::newRow("another font's code page from the middle on") << QByteArray("\\f1 ") << QByteArray();
+        QTest::newRow("\\uc2 from the middle on") << QByteArray("\\uc2 ") << QByteArray();
+        QTest::newRow("a group open across the middle") << QByteArray("{\\b ") << QByteArray("}");
+        QTest::newRow("a skipped group across the middle")
+            << "{\\*\\skipped " + paragraphs + "}" << QByteArray();
+        QTest::newRow("binary data across the middle")
+            << "\\bin" + QByteArray::number(paragraphs.size()) + " " + paragraphs << QByteArray();
+    }
+
+    void bigDocuments() {
+        QFETCH(QByteArray, middle);
+        QFETCH(QByteArray, closing);
+        const QByteArray record = "-!-\\par\r\n{\\b Gioco %1}\\par\r\nPremi \\'e8 \\u8364? \\'c4\\par\r\n";
+        const auto body = [&](int megabytes) {
+            QByteArray out;
+            for (int i = 0; out.size() < megabytes * 1024 * 1024; ++i) out += QByteArray(record).replace("%1", QByteArray::number(i));
+            return out;
+        };
+        // The second half would begin past the middle of the whole: after the
+        // middle's change, or inside it when it is big.
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}\\f0\\fs20 "
+                               + body(4) + middle + body(6) + closing + "}";
+        const auto text = rtf::readText(view(rtf));
+        QVERIFY(text);
+        const auto paragraphs = rtf::readFormatted(view(rtf));
+        QVERIFY(paragraphs);
+        std::string joined;
+        for (const auto& paragraph : *paragraphs) {
+            for (const auto& run : paragraph.runs) joined += run.text;
+            joined += '\n';
+        }
+        QVERIFY(*text == joined);
+        QVERIFY(text->size() > 2 * 1024 * 1024);
     }
 
     void codePages_data() {

@@ -91,6 +91,8 @@ private slots:
     void changeSinceReading_data();
     void changeSinceReading();
     void identityOfWhatWasRead();
+    void digestInPieces_data();
+    void digestInPieces();
 };
 
 void TestSaveCheck::changeSinceReading_data()
@@ -192,6 +194,50 @@ void TestSaveCheck::identityOfWhatWasRead()
     QCOMPARE(third.size, first.size);
     QCOMPARE(third.modifiedNanoseconds, first.modifiedNanoseconds);
     QVERIFY(third.digest != first.digest);
+}
+
+void TestSaveCheck::digestInPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    constexpr int kBlock = int(ContentDigest::kBlock);
+    QTest::newRow("a byte at a time, the first blocks") << 1;
+    QTest::newRow("pieces across the blocks' edges") << 7919;
+    QTest::newRow("one byte short of a block") << kBlock - 1;
+    QTest::newRow("a block") << kBlock;
+    QTest::newRow("one byte over a block") << kBlock + 1;
+    QTest::newRow("all at once") << 4 * kBlock;
+}
+
+// A content taken in any pieces has the digest and the size of the content
+// taken whole, and of its blocks hashed apart (as threads hash them): a save
+// written in pieces is then the file a reading finds.
+void TestSaveCheck::digestInPieces()
+{
+    QFETCH(int, piece);
+    constexpr std::size_t kBlock = ContentDigest::kBlock;
+    std::string content(2 * kBlock + 12345, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 2654435761u >> 13);
+    const std::size_t taken = piece == 1 ? kBlock + 100 : content.size();
+    const std::string_view bytes = std::string_view(content).substr(0, taken);
+
+    ContentDigest inPieces;
+    for (std::size_t at = 0; at < bytes.size(); at += std::size_t(piece)) {
+        inPieces.add(bytes.substr(at, std::size_t(piece)));
+        QCOMPARE(inPieces.size(), std::int64_t(std::min(at + std::size_t(piece), bytes.size())));
+    }
+    ContentDigest blocks;
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock)
+        blocks.addBlockHash(ContentDigest::blockHash(bytes.substr(at, kBlock)), bytes.substr(at, kBlock).size());
+    QCOMPARE(inPieces.value(), blocks.value());
+    QCOMPARE(inPieces.size(), std::int64_t(bytes.size()));
+    QCOMPARE(blocks.size(), std::int64_t(bytes.size()));
+
+    ContentDigest other;
+    std::string changed(bytes);
+    changed[changed.size() / 2] ^= 1;
+    other.add(changed);
+    QVERIFY(other.value() != inPieces.value());
 }
 
 QTEST_GUILESS_MAIN(TestSaveCheck)

@@ -54,6 +54,7 @@ private slots:
     void refusedEntries();
     void writesAndReplacesTheFile();
     void refusedEntryLeavesTheOldFile();
+    void bigCollectionWrittenInPieces();
     void cannotCreate_data();
     void cannotCreate();
     void failedWriteKeepsTheOldFile();
@@ -161,6 +162,40 @@ void TestWriter::refusedEntryLeavesTheOldFile()
     const std::vector<CheatEntry> entries{entry({"A", "a"}), entry({"B", "b -!- c"})};
     QVERIFY_THROWS_EXCEPTION(InvalidEntryError, writeCheatFile(path, pointers(entries)));
     QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cheats.dat"});
+}
+
+// A collection of many megabytes goes to the file a piece at a time: the
+// file is its written form byte for byte, an entry bigger than a piece
+// included, and an entry refused far down the list still leaves the old file.
+void TestWriter::bigCollectionWrittenInPieces()
+{
+    std::vector<CheatEntry> entries;
+    std::string sentence = "Premi giù, su, ";
+    for (int i = 0; entries.size() < 200000; ++i)
+        entries.push_back(entry({"Gioco " + std::to_string(i), "caffè " + sentence + std::to_string(i), "", "fine"}));
+    std::vector<std::string> huge;
+    while (huge.size() * 60 < 10 * 1024 * 1024)
+        huge.push_back("una riga di un'enciclopedia di trucchi, città n. " + std::to_string(huge.size()));
+    CheatEntry big;
+    big.Title = "Enciclopedia";
+    big.Lines.push_back(big.Title);
+    for (const std::string& line : huge)
+        big.Lines.push_back(line);
+    entries.insert(entries.begin() + 100000, big);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    writeCheatFile(path, pointers(entries));
+    const std::string expected = zindra::writtenForm(std::span<const CheatEntry>(entries));
+    QVERIFY(expected.size() > 2 * 8 * 1024 * 1024);
+    QVERIFY(fileBytes(path) == bytesOf(expected));
+
+    entries.push_back(entry({"Rifiutata", "un -!- nel testo"}));
+    const QByteArray old = fileBytes(path);
+    QVERIFY_THROWS_EXCEPTION(InvalidEntryError, writeCheatFile(path, pointers(entries)));
+    QVERIFY(fileBytes(path) == old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"cheats.dat"});
 }

@@ -1,6 +1,7 @@
 // Aggiorna in the main window: a fresh update window, shown modally, each
 // time; after Ok the main list is rebuilt from the new file, after Cancel or
-// the close box nothing changes.
+// the close box nothing changes; the same after a start whose first build
+// took the file read ahead.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "windows/SplashForm.h"
 #include "windows/cheatpan.h"
 #include "windows/cheats.h"
+#include "collection/Collection.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
@@ -21,6 +23,7 @@
 #include "support/MessageBoxCatcher.h"
 #include "support/Files.h"
 #include "support/Entries.h"
+#include "support/LateRead.h"
 #include "support/ModalWindows.h"
 #include "support/UpdateWindowSteps.h"
 
@@ -51,11 +54,19 @@ struct Viewer {
     TSplash splash{form.Image7};
     QByteArray onDisk;
 
-    bool open()
+    LateRead late;
+
+    // readAhead: the file read ahead of the first build, as the program's
+    // start-up reads it, and still being read when the build begins.
+    bool open(bool readAhead = false)
     {
         if (!folder.copyFrom(kGames))
             return false;
         form.setSplash(&splash);
+        if (readAhead) {
+            form.collection()->readAhead(late.start(folder.databasePath()));
+            late.release();
+        }
         form.InitCheats();
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
@@ -71,16 +82,26 @@ struct Viewer {
 class TestUpdateViewer : public QObject {
     Q_OBJECT
 private slots:
+    void okRebuildsTheMainList_data();
     void okRebuildsTheMainList();
     void cancelLeavesTheMainWindowAsItWas_data();
     void cancelLeavesTheMainWindowAsItWas();
     void aFailedRebuildKeepsTheMainList();
 };
 
+void TestUpdateViewer::okRebuildsTheMainList_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("started reading the file in the build") << false;
+    QTest::newRow("started with the file read ahead") << true;
+}
+
 void TestUpdateViewer::okRebuildsTheMainList()
 {
+    QFETCH(bool, readAhead);
     Viewer viewer;
-    QVERIFY(viewer.open());
+    QVERIFY(viewer.open(readAhead));
+    QVERIFY(!viewer.late.readEarly());
     QCOMPARE(viewer.form.windowTitle(), QStringLiteral("Zindra (4 Gabole trovate)"));
     ShowCounter splashShows(&viewer.splash);
 
@@ -91,6 +112,8 @@ void TestUpdateViewer::okRebuildsTheMainList()
         readByTheWindow = titles(*window->ElencoNuoviCheats->entries());
         modal = window->windowModality() == Qt::ApplicationModal;
         maximised = window->windowState() & Qt::WindowMaximized;
+        window->TestoNuovoFile->setPlainText(QStringLiteral("-!-\nQuake\nIDKFA"));
+        window->Unisci->click();
         renameZeldaToAladdin(*window);
         window->SpeedButton3->click();
     });
@@ -100,9 +123,10 @@ void TestUpdateViewer::okRebuildsTheMainList()
     QCOMPARE(readByTheWindow, (QStringList{"abc", "ABC", "Baldur", "Doom", "Zelda"}));
     QVERIFY(modal);
     QVERIFY(maximised);
-    // Rebuilt from what Ok wrote, with the splash window for both builds.
-    QCOMPARE(titles(*viewer.form.ElencoCheats->entries()), (QStringList{"abc", "ABC", "Aladdin", "Baldur", "Doom"}));
-    QCOMPARE(viewer.form.windowTitle(), QStringLiteral("Zindra (5 Gabole trovate)"));
+    // Rebuilt from what Unisci and Ok wrote, with the splash window for both builds.
+    QCOMPARE(titles(*viewer.form.ElencoCheats->entries()),
+             (QStringList{"abc", "ABC", "Aladdin", "Baldur", "Doom", "Quake"}));
+    QCOMPARE(viewer.form.windowTitle(), QStringLiteral("Zindra (6 Gabole trovate)"));
     QCOMPARE(splashShows.shows, 2);
     QVERIFY(!viewer.splash.isVisible());
     QVERIFY(viewer.form.updatesEnabled());

@@ -14,12 +14,14 @@
 #include "windows/cheats.h"
 #include "database/Errors.h"
 #include "database/TitleOrder.h"
+#include "collection/Collection.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/PictureBox.h"
 #include "support/CheatsFolder.h"
 #include "support/Entries.h"
+#include "support/LateRead.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ private slots:
     void fillsTheListInTitleOrder();
     void captionAndRange_data();
     void captionAndRange();
+    void splashStandsInFrontDuringTheBuildOnly_data();
     void splashStandsInFrontDuringTheBuildOnly();
     void secondBuildReplacesTheListAndKeepsTheSplashPlace();
     void failingRebuildLeavesTheListAsItWas_data();
@@ -129,12 +132,27 @@ void TestBuild::captionAndRange()
     QCOMPARE(QString::number(v.list().rowCount()), caption.section(' ', 1, 1).mid(1));
 }
 
+void TestBuild::splashStandsInFrontDuringTheBuildOnly_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("the file read by the build") << false;
+    QTest::newRow("the file read ahead, still reading at the build") << true;
+}
+
 void TestBuild::splashStandsInFrontDuringTheBuildOnly()
 {
+    QFETCH(bool, readAhead);
     Viewer v;
     QVERIFY(v.folder.copyFrom(QStringLiteral(ZINDRA_FIXTURES "/viewer/games.dat")));
+    LateRead late;
+    if (readAhead) {
+        v.form.collection()->readAhead(late.start(v.folder.databasePath()));
+        late.release();
+    }
     SplashWatch watch(v.splash, v.form);
     v.form.InitCheats();
+    QCOMPARE(v.form.windowTitle(), QStringLiteral("Zindra (6 Gabole trovate)"));
+    QVERIFY(!late.readEarly());
 
     // Shown, drawn completely with the build's range (0 to the last line, 15)
     // before the scan, hidden at the end; the main window stays hidden.
