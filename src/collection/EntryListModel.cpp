@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "collection/ShownText.h"
 #include "database/TitleOrder.h"
+#include "database/TitleSort.h"
 #include "database/Utf8.h"
 
 struct EntryListModel::Item {
@@ -94,33 +96,27 @@ namespace {
 
 // Items for the entries, in title order, equal titles in the order given.
 // A collection saved by the program is in title order already: one pass over
-// neighbouring titles shows it, and then no sort key is made at all.
+// neighbouring titles shows it, and then no sort key is made at all; any
+// other is sorted on all cores.
 // sortedAt, when given, receives each entry's place among the items.
 template <typename Item>
 std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries,
                                              std::vector<int>* sortedAt = nullptr)
 {
-    const zindra::TitleOrder& titleOrder = zindra::TitleOrder::instance();
-    bool inOrder = true;
-    for (std::size_t i = 1; i < entries.size() && inOrder; ++i)
-        inOrder = titleOrder.compare(entries[i - 1].Title, entries[i].Title) <= 0;
-
-    std::vector<int> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (!inOrder) {
-        std::vector<std::string> keys;
-        keys.reserve(entries.size());
-        for (const zindra::CheatEntry& e : entries)
-            keys.push_back(titleOrder.sortKey(e.Title));
-        std::stable_sort(order.begin(), order.end(),
-                         [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+    std::optional<std::vector<std::size_t>> sorted = zindra::titleOrderOf(entries);
+    std::vector<std::size_t> order;
+    if (sorted)
+        order = std::move(*sorted);
+    else {
+        order.resize(entries.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
     }
     if (sortedAt)
         sortedAt->assign(entries.size(), 0);
     std::vector<std::unique_ptr<Item>> items;
     items.reserve(entries.size());
     for (std::size_t place = 0; place < order.size(); ++place) {
-        const std::size_t from = std::size_t(order[place]);
+        const std::size_t from = order[place];
         auto item = std::make_unique<Item>();
         item->entry = std::move(entries[from]);
         items.push_back(std::move(item));
