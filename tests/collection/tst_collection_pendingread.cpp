@@ -19,7 +19,7 @@
 #include "support/Entries.h"
 #include "support/LateRead.h"
 #include "support/RecordingObserver.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void TestPendingRead::errorFoundAheadIsReportedAsWithout_data()
     QTest::addColumn<bool>("late");    // read while the load waits
     QTest::newRow("no file") << "" << false;
     QTest::newRow("no file, read late") << "" << true;
-    for (const QString& kind : specialFileKinds())
+    for (const QString& kind : nonRegularFileKinds())
         QTest::addRow("%s", qPrintable(kind)) << kind << false;
     QTest::newRow("fifo, read late") << "fifo" << true;
 }
@@ -104,7 +104,7 @@ void TestPendingRead::errorFoundAheadIsReportedAsWithout()
     collection.load();
     QVERIFY(folder.removeDatabase());
     if (!kind.isEmpty())
-        QVERIFY(makeSpecialFile(folder.databasePath(), kind));
+        QVERIFY(makeNonRegularFile(folder.databasePath(), kind));
 
     RecordingObserver observer;
     const QString withoutAhead = loadOutcome(collection, &observer);

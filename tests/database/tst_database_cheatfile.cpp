@@ -12,7 +12,7 @@
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Isolated.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 using namespace zindra;
 
@@ -183,7 +183,7 @@ void TestCheatFile::cannotOpen_data()
     QTest::addColumn<QString>("setup");
     QTest::newRow("missing file") << "missing";
     QTest::newRow("missing folder") << "missing-folder";
-    for (const QString& kind : specialFileKinds())
+    for (const QString& kind : nonRegularFileKinds())
         QTest::addRow("%s in the file's place", qPrintable(kind)) << kind;
     QTest::newRow("unreadable file") << "unreadable";
     QTest::newRow("relative path gives the full path") << "relative";
@@ -217,8 +217,8 @@ void TestCheatFile::cannotOpen()
     bool asRoot = false;
     if (setup == "missing-folder") {
         path = fullPath = dir.filePath("nessuna/cheats.dat");
-    } else if (specialFileKinds().contains(setup)) {
-        QVERIFY(makeSpecialFile(path, setup));
+    } else if (nonRegularFileKinds().contains(setup)) {
+        QVERIFY(makeNonRegularFile(path, setup));
     } else if (setup == "unreadable") {
         QVERIFY(writeBytes(path, "-!-\r\nA\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));

@@ -14,7 +14,7 @@
 #include "support/CheatsFolder.h"
 #include "support/RunningProgram.h"
 #include "support/Isolated.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/XvfbSession.h"
 
 namespace {
@@ -55,7 +55,7 @@ void TestStartup::unreadableDatabaseEndsWithTheApplicationError_data()
     QTest::addColumn<QString>("database"); // what stands at cheats.dat's place
     QTest::newRow("no file") << "";
     // Neither waiting for a writer nor reading without end: reported at once.
-    for (const QString& kind : specialFileKinds())
+    for (const QString& kind : nonRegularFileKinds())
         QTest::addRow("%s", qPrintable(kind)) << kind;
 }
 
@@ -66,7 +66,7 @@ void TestStartup::unreadableDatabaseEndsWithTheApplicationError()
     const QString program = installProgram(folder);
     QVERIFY(!program.isEmpty());
     if (!database.isEmpty())
-        QVERIFY(makeSpecialFile(folder.databasePath(), database));
+        QVERIFY(makeNonRegularFile(folder.databasePath(), database));
 
     RunningProgram run;
     run.process.setProcessEnvironment(x_.environment());

@@ -1,4 +1,4 @@
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,12 +29,12 @@ bool makeSocket(const QByteArray& path)
 
 } // namespace
 
-QStringList specialFileKinds()
+QStringList nonRegularFileKinds()
 {
     return {"fifo", "socket", "zero", "urandom", "folder"};
 }
 
-bool makeSpecialFile(const QString& path, const QString& kind)
+bool makeNonRegularFile(const QString& path, const QString& kind)
 {
     const QByteArray name = QFile::encodeName(path);
     if (kind == "fifo")

@@ -19,14 +19,14 @@
 #include "support/Isolated.h"
 #include "support/MessageBoxCatcher.h"
 #include "support/ModalWindows.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "windows/cheatpan.h"
 
 namespace {
 
 const QString kGames = QStringLiteral(ZINDRA_FIXTURES "/update/games.dat");
 
-// Whether the thing at path is still what makeSpecialFile made.
+// Whether the thing at path is still what makeNonRegularFile made.
 bool stillThere(const QString& path, const QString& kind)
 {
     const QFileInfo info(path);
@@ -48,7 +48,7 @@ QString boxProblem(const MessageBoxCatcher& box, const QString& expected)
 
 } // namespace
 
-class TestSpecialFiles : public QObject {
+class TestNonRegularFiles : public QObject {
     Q_OBJECT
 private slots:
     void updateWindowOpensEmptyAndOkRefuses_data();
@@ -57,19 +57,19 @@ private slots:
     void apriReportsAndKeepsThePane();
 };
 
-void TestSpecialFiles::updateWindowOpensEmptyAndOkRefuses_data()
+void TestNonRegularFiles::updateWindowOpensEmptyAndOkRefuses_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const QString& kind : specialFileKinds())
+    for (const QString& kind : nonRegularFileKinds())
         QTest::addRow("%s", qPrintable(kind)) << kind;
 }
 
-void TestSpecialFiles::updateWindowOpensEmptyAndOkRefuses()
+void TestNonRegularFiles::updateWindowOpensEmptyAndOkRefuses()
 {
     QFETCH(QString, kind);
     CheatsFolder folder;
     const QString path = folder.databasePath();
-    QVERIFY(makeSpecialFile(path, kind));
+    QVERIFY(makeNonRegularFile(path, kind));
     const QString problem = isolated(
         [&]() -> QString {
             MessageBoxCatcher creation;
@@ -93,15 +93,15 @@ void TestSpecialFiles::updateWindowOpensEmptyAndOkRefuses()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
-void TestSpecialFiles::apriReportsAndKeepsThePane_data()
+void TestNonRegularFiles::apriReportsAndKeepsThePane_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("throughTheDialog"); // the dialog goes into a folder rather than open it
-    for (const QString& kind : specialFileKinds())
+    for (const QString& kind : nonRegularFileKinds())
         QTest::addRow("%s", qPrintable(kind)) << kind << (kind != "folder");
 }
 
-void TestSpecialFiles::apriReportsAndKeepsThePane()
+void TestNonRegularFiles::apriReportsAndKeepsThePane()
 {
     QFETCH(QString, kind);
     QFETCH(bool, throughTheDialog);
@@ -109,7 +109,7 @@ void TestSpecialFiles::apriReportsAndKeepsThePane()
     QVERIFY(folder.copyFrom(kGames));
     const QString dir = QDir(folder.path()).canonicalPath();
     const QString path = dir + "/nuovi.rtf";
-    QVERIFY(makeSpecialFile(path, kind));
+    QVERIFY(makeNonRegularFile(path, kind));
     const QString expected = "Cannot open file " + path;
     const QString problem = isolated(
         [&]() -> QString {
@@ -146,5 +146,5 @@ void TestSpecialFiles::apriReportsAndKeepsThePane()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
-QTEST_MAIN(TestSpecialFiles)
-#include "tst_robust_special_files.moc"
+QTEST_MAIN(TestNonRegularFiles)
+#include "tst_robust_nonregular_files.moc"

@@ -6,7 +6,7 @@
 
 // "fifo" (with no writer), "socket" (with no listener), "zero" and
 // "urandom" (links to those devices), "folder".
-QStringList specialFileKinds();
+QStringList nonRegularFileKinds();
 
 // Makes one of them at path. False when the system would not.
-[[nodiscard]] bool makeSpecialFile(const QString& path, const QString& kind);
+[[nodiscard]] bool makeNonRegularFile(const QString& path, const QString& kind);
