@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sameLines(linesOfText(TextBytes(bytes.begin(), bytes.end()), kMarker, piece), lines));
 
     const TextLines decoded = linesFromContent(bytes);
-    if (fileContent(std::string(bytes)).encoding == rtf::RawBytes::Utf8) {
+    if (fileContent(TextBytes(bytes.begin(), bytes.end())).encoding == rtf::RawBytes::Utf8) {
         for (std::size_t k = 0; k < decoded.count(); ++k)
             FUZZ_CHECK(isUtf8(decoded.line(k)));
         return 0;

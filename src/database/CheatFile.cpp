@@ -11,12 +11,12 @@
 
 namespace zindra {
 
-std::string readFileBytes(const QString& path, FileIdentity* identity)
+TextBytes readFileBytes(const QString& path, FileIdentity* identity)
 {
     return ReadableFile(path).readAll(identity);
 }
 
-FileContent fileContent(std::string bytes)
+FileContent fileContent(TextBytes bytes)
 {
     const std::optional<QStringConverter::Encoding> unicode =
         QStringConverter::encodingForData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -26,14 +26,14 @@ FileContent fileContent(std::string bytes)
     // or a lone surrogate, becomes U+FFFD rather than nothing.
     QStringDecoder decoder(*unicode, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    bytes = std::string(); // a big file is held twice at most
+    bytes = TextBytes(); // a big file is held twice at most
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    std::string utf8(std::size_t(encoder.requiredSpace(text.size())), '\0');
+    TextBytes utf8(std::size_t(encoder.requiredSpace(text.size())));
     utf8.resize(std::size_t(encoder.appendToBuffer(utf8.data(), text) - utf8.data()));
     return {std::move(utf8), rtf::RawBytes::Utf8};
 }
 
-std::string plainText(FileContent content)
+TextBytes plainText(FileContent content)
 {
     if (content.encoding == rtf::RawBytes::CodePage)
         cp1252::decodeInPlace(content.bytes); // in the same buffer
@@ -49,7 +49,7 @@ namespace {
 
 TextLines linesOf(FileContent content)
 {
-    if (std::optional<TextBytes> text = rtf::readDocumentText(content.bytes, content.encoding))
+    if (std::optional<TextBytes> text = rtf::readDocumentText(content.view(), content.encoding))
         return TextLines::fromText(std::move(*text));
     return TextLines::fromText(plainText(std::move(content)));
 }
@@ -66,7 +66,7 @@ TextLines readCheatFile(const QString& path, FileIdentity* identity)
 
 TextLines linesFromContent(std::string_view bytes)
 {
-    return linesOf(fileContent(std::string(bytes)));
+    return linesOf(fileContent(TextBytes(bytes.begin(), bytes.end())));
 }
 
 } // namespace zindra

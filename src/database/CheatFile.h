@@ -25,24 +25,26 @@ TextLines linesFromContent(std::string_view bytes);
 
 // A file's content, ready for the RTF reader or for reading as plain text.
 struct FileContent {
-    std::string bytes;
+    TextBytes bytes;
     // In which encoding bytes 0x80-0xFF are: the code page, or UTF-8.
     rtf::RawBytes encoding = rtf::RawBytes::CodePage;
+
+    std::string_view view() const noexcept { return {bytes.data(), bytes.size()}; }
 };
 // Unicode text, a file that starts with a byte-order mark (UTF-8, UTF-16 or
 // UTF-32, either byte order), becomes UTF-8 without the mark; what cannot be
 // decoded becomes U+FFFD, which the code page cannot hold, so the writer
 // refuses to save it until it is replaced. Any other file stays as it is, in
 // the code page, byte for byte.
-FileContent fileContent(std::string bytes);
+FileContent fileContent(TextBytes bytes);
 // The content read as plain text, in UTF-8.
-std::string plainText(FileContent content);
+TextBytes plainText(FileContent content);
 
 // The whole content of a file, as its bytes. Throws FileOpenError ("Cannot
 // open file <full path>"), also for anything in the file's place that is not
 // a regular file (a folder, a FIFO, a device, a socket), at once; or
 // LoadStreamError when reading stops part way (see ReadableFile). With
 // `identity`, also tells which file and which content were read.
-std::string readFileBytes(const QString& path, FileIdentity* identity = nullptr);
+TextBytes readFileBytes(const QString& path, FileIdentity* identity = nullptr);
 
 } // namespace zindra

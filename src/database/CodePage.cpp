@@ -187,13 +187,16 @@ std::size_t firstNotEncodable(std::string_view utf8) noexcept
     }
 }
 
-void decodeInPlace(std::string& text)
+namespace {
+
+template <typename Text>
+void decodeTextInPlace(Text& text)
 {
-    const std::size_t ascii = firstNonAscii(text);
+    const std::size_t ascii = firstNonAscii(std::string_view(text.data(), text.size()));
     if (ascii == std::string_view::npos)
         return;
     const std::size_t size = text.size();
-    text.resize(size + extraUtf8Bytes(text, ascii));
+    text.resize(size + extraUtf8Bytes(std::string_view(text.data(), size), ascii));
 
     // From the end backwards, so that no byte is overwritten before it is read:
     // the write position stays at or past the read position, and meets it
@@ -211,6 +214,18 @@ void decodeInPlace(std::string& text)
         std::memcpy(p + out, kUtf8.bytes[b].data(), kUtf8.length[b]);
         in = high;
     }
+}
+
+} // namespace
+
+void decodeInPlace(std::string& text)
+{
+    decodeTextInPlace(text);
+}
+
+void decodeInPlace(TextBytes& text)
+{
+    decodeTextInPlace(text);
 }
 
 std::string decode(std::string_view bytes)

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "database/SharedLines.h"
+
 namespace zindra::cp1252 {
 
 // The UTF-8 form of every byte: the first length[b] bytes of bytes[b].
@@ -34,9 +36,10 @@ std::size_t firstNotEncodable(std::string_view utf8) noexcept;
 
 // Bytes in the code page to UTF-8.
 std::string decode(std::string_view bytes);
-// The same in the string's own buffer, which grows to the UTF-8 size; no new
+// The same in the text's own buffer, which grows to the UTF-8 size; no new
 // buffer when its capacity is enough. Saves a second copy of a big file.
 void decodeInPlace(std::string& text);
+void decodeInPlace(TextBytes& text);
 // UTF-8 to bytes in the code page, appended to out. Returns the offset in
 // utf8 of the first character the code page cannot hold (or of a byte that is
 // not UTF-8), or npos when all fit (out is then complete).

@@ -13,27 +13,6 @@
 #include "database/LargePages.h"
 
 namespace zindra {
-namespace {
-
-// Up to `length` bytes at `offset`, fewer only where the file ends.
-std::size_t readUpTo(int fd, char* into, std::size_t length, std::uint64_t offset)
-{
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd, into + got, length - got, off_t(offset + got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw LoadStreamError();
-        }
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    return got;
-}
-
-} // namespace
 
 ReadableFile::ReadableFile(const QString& path)
     // Opened without blocking, since opening a FIFO that has no writer would
@@ -56,13 +35,13 @@ ReadableFile::~ReadableFile()
     ::close(fd_);
 }
 
-std::string ReadableFile::readAll(FileIdentity* identity) const
+TextBytes ReadableFile::readAll(FileIdentity* identity) const
 {
     // Read on to the end, past the size if need be. Room is reserved for
     // decoding the code page in place: memory that is reserved but never
     // written costs nothing.
     const auto expected = std::size_t(size_);
-    std::string bytes;
+    TextBytes bytes;
     bytes.reserve(expected + expected / 4 + 1);
     adviseLargePages(bytes);
     bytes.resize(expected + 1);
@@ -77,8 +56,25 @@ std::string ReadableFile::readAll(FileIdentity* identity) const
     }
     bytes.resize(used);
     if (identity)
-        *identity = identityOf(fd_, bytes);
+        *identity = identityOf(fd_, std::string_view(bytes.data(), bytes.size()));
     return bytes;
+}
+
+std::size_t readUpTo(int fd, char* into, std::size_t length, std::uint64_t offset)
+{
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, into + got, length - got, off_t(offset + got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw LoadStreamError();
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return got;
 }
 
 bool readFileAt(int fd, void* into, std::size_t length, std::uint64_t offset)

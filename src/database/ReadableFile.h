@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/FileIdentity.h"
+#include "database/SharedLines.h"
 
 namespace zindra {
 
@@ -30,12 +31,16 @@ public:
     // Every byte from the start to the end, however long the file turns out
     // to be. Throws LoadStreamError when reading stops part way. With
     // `identity`, also tells which file and which content were read.
-    std::string readAll(FileIdentity* identity = nullptr) const;
+    TextBytes readAll(FileIdentity* identity = nullptr) const;
 
 private:
     int fd_;
     std::uint64_t size_ = 0;
 };
+
+// Up to `length` bytes at `offset` of an open file into `into`, fewer only
+// where the file ends. Throws LoadStreamError when reading fails.
+std::size_t readUpTo(int fd, char* into, std::size_t length, std::uint64_t offset);
 
 // Exactly `length` bytes at `offset` of an open file, into `into`: false when
 // the file ends first. Throws LoadStreamError when reading fails.

@@ -152,13 +152,13 @@ void loadNewCheatsFile(const QString& path, QTextDocument& document)
 {
     zindra::FileContent content = zindra::fileContent(zindra::readFileBytes(path));
     if (std::optional<std::vector<zindra::rtf::Paragraph>> paragraphs =
-            zindra::rtf::readFormatted(content.bytes, content.encoding)) {
+            zindra::rtf::readFormatted(content.view(), content.encoding)) {
         fillFormatted(document, *paragraphs);
         return;
     }
     // The document's own plain-text load: its default format and no undo
     // step. CR LF, lone CR and LF each end a paragraph, as in the lines.
-    std::string text = zindra::plainText(std::move(content));
+    zindra::TextBytes text = zindra::plainText(std::move(content));
     const bool endsWithLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
     const zindra::TextLines lines = zindra::TextLines::fromText(std::move(text));
     auto wholeLines = std::make_shared<const zindra::LineList>(lines.count() > 0 ? lines.share(0, lines.count())

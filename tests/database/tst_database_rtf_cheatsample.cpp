@@ -25,8 +25,10 @@ private slots:
     void sameLines() {
         QFETCH(QString, plain);
         QFETCH(QString, rich);
-        QVERIFY(!rtf::isRtf(readFileBytes(plain)));
-        QVERIFY(rtf::readText(readFileBytes(rich)).has_value());
+        const TextBytes plainBytes = readFileBytes(plain);
+        const TextBytes richBytes = readFileBytes(rich);
+        QVERIFY(!rtf::isRtf(std::string_view(plainBytes.data(), plainBytes.size())));
+        QVERIFY(rtf::readText(std::string_view(richBytes.data(), richBytes.size())).has_value());
 
         const TextLines plainLines = readCheatFile(plain);
         const TextLines richLines = readCheatFile(rich);
