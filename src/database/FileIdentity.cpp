@@ -1,8 +1,10 @@
 #include "database/FileIdentity.h"
 
+#include "database/Errors.h"
+#include "database/ReadableFile.h"
+
 #include <QHash>
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,21 +27,6 @@ bool sameStatus(const struct stat& now, const FileIdentity& expected)
     return S_ISREG(now.st_mode) && now.st_dev == expected.device && now.st_ino == expected.inode
            && now.st_size == expected.size && now.st_mtim.tv_sec == expected.modifiedSeconds
            && now.st_mtim.tv_nsec == expected.modifiedNanoseconds;
-}
-
-// Reads up to `size` bytes at `offset`, as many as the file has.
-std::size_t readAt(int fd, char* buffer, std::size_t size, off_t offset)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, buffer + got, size - got, offset + off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += std::size_t(n);
-    }
-    return got;
 }
 
 } // namespace
@@ -122,13 +109,17 @@ bool hasIdentity(int fd, const FileIdentity& expected)
     constexpr std::size_t kBlock = ContentDigest::kBlock;
     const auto buffer = std::make_unique<char[]>(kBlock);
     ContentDigest digest;
-    for (;;) {
-        const std::size_t got = readAt(fd, buffer.get(), kBlock, off_t(digest.size()));
-        if (got == 0)
-            break;
-        digest.addBlockHash(ContentDigest::blockHash(std::string_view(buffer.get(), got)), got);
-        if (got < kBlock)
-            break;
+    try {
+        for (;;) {
+            const std::size_t got = readUpTo(fd, buffer.get(), kBlock, digest.size());
+            if (got == 0)
+                break;
+            digest.addBlockHash(ContentDigest::blockHash(std::string_view(buffer.get(), got)), got);
+            if (got < kBlock)
+                break;
+        }
+    } catch (const LoadStreamError&) {
+        return false; // what cannot be read again is not known to be the file that was read
     }
     // Written to while it was read: not the file that was read either.
     struct stat after {};
