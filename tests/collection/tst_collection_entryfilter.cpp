@@ -187,7 +187,7 @@ void TestEntryFilter::typingOnGivesWhatTypingAtOnceGives()
     // A query typed letter by letter looks only at the rows shown; it must
     // still find every row a fresh filter finds, also after the list changed.
     Fixture typed;
-    for (const QString& query : {"z", "ze", "zel", "zelda", "zelda i", "zelda ii", "zelda i", "ze", "m", "ma"}) {
+    for (const char* query : {"z", "ze", "zel", "zelda", "zelda i", "zelda ii", "zelda i", "ze", "m", "ma"}) {
         typed.filter->setQuery(query);
         QCOMPARE(shownTitles(*typed.filter), expectedTitles(typed.list, query, false));
     }
@@ -336,14 +336,14 @@ void TestEntryFilter::olderQueriesNeverShow()
     QList<QStringList> states;
     connect(f.filter.get(), &EntryFilterModel::shownRowsChanged, this, [&] { states << shownTitles(*f.filter); });
     // Typed faster than any search ends.
-    for (const QString& query : {"v", "vi", "vit", "vite", "vite z", "zelda", "mario"})
+    for (const char* query : {"v", "vi", "vit", "vite", "vite z", "zelda", "mario"})
         f.filter->setQuery(query);
     QTRY_VERIFY(!f.filter->isSearching());
     QCOMPARE(states, QList<QStringList>{expectedTitles(f.list, "mario", true)});
 
     // Typed on while each search ends: each state is the query's of its time.
     states.clear();
-    for (const QString& query : {"p", "pr", "pre", "prem", "premi", "premi l"}) {
+    for (const char* query : {"p", "pr", "pre", "prem", "premi", "premi l"}) {
         f.filter->setQuery(query);
         QTRY_VERIFY(!f.filter->isSearching());
         QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, query, true));
