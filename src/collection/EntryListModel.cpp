@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <numeric>
 #include <optional>
 #include <stdexcept>
 
@@ -10,11 +9,6 @@
 #include "database/TitleOrder.h"
 #include "database/TitleSort.h"
 #include "database/Utf8.h"
-
-struct EntryListModel::Item {
-    zindra::CheatEntry entry;
-    bool checked = false;
-};
 
 namespace {
 
@@ -25,7 +19,21 @@ int compareTitles(const std::string& a, const std::string& b)
     return zindra::TitleOrder::instance().compare(a, b);
 }
 
-constexpr auto itemLess = [](const auto& a, const auto& b) { return compareTitles(a->entry.Title, b->entry.Title) < 0; };
+constexpr auto entryLess = [](const zindra::CheatEntry& a, const zindra::CheatEntry& b) {
+    return compareTitles(a.Title, b.Title) < 0;
+};
+
+// The elements of v put in the order `order` gives: element i comes from
+// v[order[i]].
+template <typename T>
+void putInOrder(std::vector<T>& v, const std::vector<std::size_t>& order)
+{
+    std::vector<T> ordered;
+    ordered.reserve(v.size());
+    for (const std::size_t from : order)
+        ordered.push_back(std::move(v[from]));
+    v = std::move(ordered);
+}
 
 } // namespace
 
@@ -35,24 +43,25 @@ EntryListModel::~EntryListModel() = default;
 
 int EntryListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(items_.size());
+    return parent.isValid() ? 0 : int(entries_.size());
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Item& item = *items_[std::size_t(index.row())];
+    const auto row = std::size_t(index.row());
+    const zindra::CheatEntry& entry = entries_[row];
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(item.entry.Title, kShownTitleCharacters);
+        return shownText(entry.Title, kShownTitleCharacters);
     case LinesRole: {
-        const std::string_view text = item.entry.Lines.text();
+        const std::string_view text = entry.Lines.text();
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     case Qt::CheckStateRole:
         if (checkBoxes_)
-            return item.checked ? Qt::Checked : Qt::Unchecked;
+            return checked_[row] ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
         return {};
@@ -88,63 +97,50 @@ QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, in
 void EntryListModel::clear()
 {
     beginResetModel();
-    items_.clear();
+    entries_.clear();
+    checked_.clear();
     endResetModel();
 }
 
 namespace {
 
-// Items for the entries, in title order, equal titles in the order given.
-// A collection saved by the program is in title order already: one pass over
-// neighbouring titles shows it, and then no sort key is made at all; any
-// other is sorted on all cores.
-// sortedAt, when given, receives each entry's place among the items.
-template <typename Item>
-std::vector<std::unique_ptr<Item>> makeItems(std::vector<zindra::CheatEntry>&& entries,
-                                             std::vector<int>* sortedAt = nullptr)
+// The entries in title order, equal titles in the order given. A collection
+// saved by the program is in title order already: one pass over neighbouring
+// titles shows it, and then the entries are taken as they are and no sort key
+// is made at all; any other is sorted on all cores. sortedAt, when given,
+// receives each entry's place in the order.
+void sortInTitleOrder(std::vector<zindra::CheatEntry>& entries, std::vector<int>* sortedAt = nullptr)
 {
-    std::optional<std::vector<std::size_t>> sorted = zindra::titleOrderOf(entries);
-    std::vector<std::size_t> order;
-    if (sorted)
-        order = std::move(*sorted);
-    else {
-        order.resize(entries.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
+    std::optional<std::vector<std::size_t>> order = zindra::titleOrderOf(entries);
+    if (sortedAt) {
+        sortedAt->resize(entries.size());
+        for (std::size_t place = 0; place < entries.size(); ++place)
+            (*sortedAt)[order ? (*order)[place] : place] = int(place);
     }
-    if (sortedAt)
-        sortedAt->assign(entries.size(), 0);
-    std::vector<std::unique_ptr<Item>> items;
-    items.reserve(entries.size());
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        const std::size_t from = order[place];
-        auto item = std::make_unique<Item>();
-        item->entry = std::move(entries[from]);
-        items.push_back(std::move(item));
-        if (sortedAt)
-            (*sortedAt)[from] = int(place);
-    }
-    return items;
+    if (order)
+        putInOrder(entries, *order);
 }
 
 } // namespace
 
 void EntryListModel::setEntries(std::vector<zindra::CheatEntry> entries)
 {
-    auto items = makeItems<Item>(std::move(entries));
+    sortInTitleOrder(entries);
+    std::vector<char> checked(entries.size(), 0);
     beginResetModel();
-    items_ = std::move(items);
+    entries_ = std::move(entries);
+    checked_ = std::move(checked);
     endResetModel();
 }
 
 int EntryListModel::addEntry(zindra::CheatEntry entry)
 {
-    auto item = std::make_unique<Item>();
-    item->entry = std::move(entry);
     // After every equal title: upper bound.
-    const auto at = std::upper_bound(items_.begin(), items_.end(), item, itemLess);
-    const int row = int(at - items_.begin());
+    const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, entryLess);
+    const int row = int(at - entries_.begin());
     beginInsertRows({}, row, row);
-    items_.insert(at, std::move(item));
+    entries_.insert(at, std::move(entry));
+    checked_.insert(checked_.begin() + row, 0);
     endInsertRows();
     return row;
 }
@@ -155,15 +151,17 @@ std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entr
         return {};
     // Each entry's place among the added ones, then its row in the list.
     std::vector<int> landed;
-    auto added = makeItems<Item>(std::move(entries), &landed);
-    const int oldCount = int(items_.size());
-    const int newCount = oldCount + int(added.size());
+    sortInTitleOrder(entries, &landed);
+    const int oldCount = int(entries_.size());
+    const int newCount = oldCount + int(entries.size());
 
     // The rows arrive at the end, then one reordering puts them in place:
     // two signals whatever the number of entries, and views keep their
     // selection through the persistent indexes.
     beginInsertRows({}, oldCount, newCount - 1);
-    std::move(added.begin(), added.end(), std::back_inserter(items_));
+    entries_.reserve(std::size_t(newCount));
+    std::move(entries.begin(), entries.end(), std::back_inserter(entries_));
+    checked_.resize(std::size_t(newCount), 0);
     endInsertRows();
     for (int& row : landed)
         row += oldCount;
@@ -172,32 +170,27 @@ std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entr
 
     // Where each row goes: a stable merge keeps old rows before new equal
     // ones, as addEntry would. merged[newRow] is the row before the move.
-    std::vector<int> merged;
+    std::vector<std::size_t> merged;
     merged.reserve(std::size_t(newCount));
     auto rows = [](int from, int to) {
-        std::vector<int> r(static_cast<std::size_t>(to - from));
+        std::vector<std::size_t> r(static_cast<std::size_t>(to - from));
         for (int i = from; i < to; ++i)
-            r[std::size_t(i - from)] = i;
+            r[std::size_t(i - from)] = std::size_t(i);
         return r;
     };
-    const std::vector<int> oldRows = rows(0, oldCount);
-    const std::vector<int> newRows = rows(oldCount, newCount);
-    std::merge(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(),
-               std::back_inserter(merged), [this](int a, int b) {
-                   return compareTitles(items_[std::size_t(a)]->entry.Title, items_[std::size_t(b)]->entry.Title) < 0;
-               });
+    const std::vector<std::size_t> oldRows = rows(0, oldCount);
+    const std::vector<std::size_t> newRows = rows(oldCount, newCount);
+    std::merge(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(merged),
+               [this](std::size_t a, std::size_t b) { return entryLess(entries_[a], entries_[b]); });
     if (std::is_sorted(merged.begin(), merged.end()))
         return landed; // every new title sorts after the old ones
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(static_cast<std::size_t>(newCount));
-    std::vector<std::unique_ptr<Item>> reordered(static_cast<std::size_t>(newCount));
-    for (int row = 0; row < newCount; ++row) {
-        const std::size_t from = std::size_t(merged[std::size_t(row)]);
-        newRowOf[from] = row;
-        reordered[std::size_t(row)] = std::move(items_[from]);
-    }
-    items_ = std::move(reordered);
+    for (int row = 0; row < newCount; ++row)
+        newRowOf[merged[std::size_t(row)]] = row;
+    putInOrder(entries_, merged);
+    putInOrder(checked_, merged);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -213,34 +206,41 @@ std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entr
 
 const zindra::CheatEntry& EntryListModel::entry(int row) const
 {
-    return items_.at(std::size_t(row))->entry;
+    return entries_.at(std::size_t(row));
 }
 
 void EntryListModel::setLines(int row, zindra::LineList lines)
 {
-    items_.at(std::size_t(row))->entry.Lines = std::move(lines);
+    entries_.at(std::size_t(row)).Lines = std::move(lines);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {LinesRole});
 }
 
 int EntryListModel::setTitle(int row, std::string title)
 {
-    Item& item = *items_.at(std::size_t(row));
-    // The item's place among the others, after every equal title.
-    const auto less = [](const std::string& t, const auto& other) { return compareTitles(t, other->entry.Title) < 0; };
-    const auto before = items_.begin() + row;
-    int target = int(std::upper_bound(items_.begin(), before, title, less) - items_.begin());
+    zindra::CheatEntry& entry = entries_.at(std::size_t(row));
+    // The entry's place among the others, after every equal title.
+    const auto less = [](const std::string& t, const zindra::CheatEntry& other) {
+        return compareTitles(t, other.Title) < 0;
+    };
+    const auto before = entries_.begin() + row;
+    int target = int(std::upper_bound(entries_.begin(), before, title, less) - entries_.begin());
     if (target == row)
-        target = int(std::upper_bound(before + 1, items_.end(), title, less) - items_.begin()) - 1;
+        target = int(std::upper_bound(before + 1, entries_.end(), title, less) - entries_.begin()) - 1;
 
-    item.entry.Title = std::move(title);
+    entry.Title = std::move(title);
     if (target != row) {
         // Qt counts the destination before the move: below the row it is one further.
         const int destination = target > row ? target + 1 : target;
         beginMoveRows({}, row, row, {}, destination);
-        auto moving = std::move(items_[std::size_t(row)]);
-        items_.erase(items_.begin() + row);
-        items_.insert(items_.begin() + target, std::move(moving));
+        const auto moveOne = [row, target](auto& v) {
+            if (target > row)
+                std::rotate(v.begin() + row, v.begin() + row + 1, v.begin() + target + 1);
+            else
+                std::rotate(v.begin() + target, v.begin() + row, v.begin() + row + 1);
+        };
+        moveOne(entries_);
+        moveOne(checked_);
         endMoveRows();
     }
     const QModelIndex changed = index(target);
@@ -251,9 +251,9 @@ int EntryListModel::setTitle(int row, std::string title)
 std::vector<const zindra::CheatEntry*> EntryListModel::entriesInOrder() const
 {
     std::vector<const zindra::CheatEntry*> out;
-    out.reserve(items_.size());
-    for (const auto& item : items_)
-        out.push_back(&item->entry);
+    out.reserve(entries_.size());
+    for (const zindra::CheatEntry& entry : entries_)
+        out.push_back(&entry);
     return out;
 }
 
@@ -261,8 +261,8 @@ int EntryListModel::findPrefix(const QString& prefix) const
 {
     // A title's first characters are enough: as many as the prefix has UTF-16 units.
     const std::size_t characters = std::size_t(prefix.size());
-    for (std::size_t row = 0; row < items_.size(); ++row) {
-        const std::string_view start = zindra::utf8::prefix(items_[row]->entry.Title, characters);
+    for (std::size_t row = 0; row < entries_.size(); ++row) {
+        const std::string_view start = zindra::utf8::prefix(entries_[row].Title, characters);
         if (QString::fromUtf8(start.data(), qsizetype(start.size())).startsWith(prefix, Qt::CaseInsensitive))
             return int(row);
     }
@@ -274,24 +274,23 @@ void EntryListModel::setCheckBoxes(bool on)
     if (on == checkBoxes_)
         return;
     checkBoxes_ = on;
-    for (auto& item : items_)
-        item->checked = false;
-    if (!items_.empty())
-        emit dataChanged(index(0), index(int(items_.size()) - 1), {Qt::CheckStateRole});
+    std::fill(checked_.begin(), checked_.end(), 0);
+    if (!entries_.empty())
+        emit dataChanged(index(0), index(int(entries_.size()) - 1), {Qt::CheckStateRole});
 }
 
 bool EntryListModel::isChecked(int row) const
 {
-    return checkBoxes_ && items_.at(std::size_t(row))->checked;
+    return checkBoxes_ && checked_.at(std::size_t(row));
 }
 
 void EntryListModel::setChecked(int row, bool checked)
 {
-    Item& item = *items_.at(std::size_t(row));
+    char& tick = checked_.at(std::size_t(row));
     setCheckBoxes(true);
-    if (item.checked == checked)
+    if (bool(tick) == checked)
         return;
-    item.checked = checked;
+    tick = checked;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::CheckStateRole});
 }
@@ -299,13 +298,13 @@ void EntryListModel::setChecked(int row, bool checked)
 void EntryListModel::checkRows(std::span<const int> rows)
 {
     setCheckBoxes(true);
-    int first = int(items_.size());
+    int first = int(entries_.size());
     int last = -1;
     for (int row : rows) {
-        Item& item = *items_.at(std::size_t(row));
-        if (item.checked)
+        char& tick = checked_.at(std::size_t(row));
+        if (tick)
             continue;
-        item.checked = true;
+        tick = 1;
         first = std::min(first, row);
         last = std::max(last, row);
     }
@@ -316,9 +315,9 @@ void EntryListModel::checkRows(std::span<const int> rows)
 zindra::MergeOutcome EntryListModel::merge(std::span<const std::string_view> lines, zindra::LineAppender append)
 {
     std::vector<zindra::CheatEntry*> rows;
-    rows.reserve(items_.size());
-    for (auto& item : items_)
-        rows.push_back(&item->entry);
+    rows.reserve(entries_.size());
+    for (zindra::CheatEntry& entry : entries_)
+        rows.push_back(&entry);
     zindra::MergeOutcome outcome = zindra::mergeRecords(rows, lines, append);
 
     setCheckBoxes(false); // the marks of an earlier merge go

@@ -3,7 +3,6 @@
 // rows are always in title order. Bulk operations sort once, so filling a list
 // of 100,000 games costs one sort, not one per item.
 #include <QAbstractListModel>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,7 +68,9 @@ public:
     void checkRows(std::span<const int> rows);
 
 private:
-    struct Item;
-    std::vector<std::unique_ptr<Item>> items_;
+    // Row by row, in title order: the entries themselves, held by value so
+    // that a list read in title order is taken as it comes, without a copy.
+    std::vector<zindra::CheatEntry> entries_;
+    std::vector<char> checked_; // a tick for each row, when the boxes are on
     bool checkBoxes_ = false;
 };
