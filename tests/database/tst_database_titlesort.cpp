@@ -12,11 +12,13 @@ using namespace zindra;
 
 namespace {
 
-// Titles with many repeats, differing in case and accents too.
+// Titles with many repeats, differing in case and accents too, beginning
+// alike for many letters, and with bytes that are not UTF-8.
 std::vector<CheatEntry> entries(std::size_t count, std::uint64_t seed)
 {
     static const char* const words[] = {"Zelda", "zelda", "Mario", "Pokémon", "Pokemon", "POKEMON", "Città",
-                                        "citta", "Doom", "Doom 2", "Doom II", "", " ", "Œuvre", "oeuvre", "Ångström"};
+                                        "citta", "Doom", "Doom 2", "Doom II", "", " ", "Œuvre", "oeuvre", "Ångström",
+                                        "Doom\xff", "Pok\xc3"};
     std::vector<CheatEntry> out(count);
     for (std::size_t i = 0; i < count; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
