@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "collection/ShownText.h"
+#include "database/LargePages.h"
 #include "database/TitleOrder.h"
 #include "database/TitleSort.h"
 #include "database/Utf8.h"
@@ -30,6 +31,7 @@ void putInOrder(std::vector<T>& v, const std::vector<std::size_t>& order)
 {
     std::vector<T> ordered;
     ordered.reserve(v.size());
+    zindra::adviseLargePages(ordered); // a list of many games takes megabytes
     for (const std::size_t from : order)
         ordered.push_back(std::move(v[from]));
     v = std::move(ordered);
