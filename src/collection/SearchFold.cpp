@@ -43,17 +43,37 @@ std::string_view plainForm(UChar32 c)
     }
 }
 
+// ICU's normalizers, made on first use. ICU guards the making with its own
+// lock, which ThreadSanitizer cannot see in a library built without it: taken
+// once behind a local static, the threads that fold at once visibly wait for
+// the first of them.
+struct Normalizers {
+    const icu::Normalizer2* caseless = nullptr;
+    const icu::Normalizer2* decomposed = nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+};
+
+const Normalizers& normalizers()
+{
+    static const Normalizers made = [] {
+        Normalizers n;
+        n.caseless = icu::Normalizer2::getNFKCCasefoldInstance(n.status);
+        n.decomposed = icu::Normalizer2::getNFDInstance(n.status);
+        return n;
+    }();
+    return made;
+}
+
 // The fold of one character, the slow way: through ICU's normalizers.
 std::string foldWithIcu(UChar32 c)
 {
     if (separatesWords(c))
         return " ";
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* caseless = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    const icu::Normalizer2* decomposed = icu::Normalizer2::getNFDInstance(status);
+    const Normalizers& icuForms = normalizers();
+    UErrorCode status = icuForms.status;
     icu::UnicodeString text(c);
     if (U_SUCCESS(status))
-        text = decomposed->normalize(caseless->normalize(text, status), status);
+        text = icuForms.decomposed->normalize(icuForms.caseless->normalize(text, status), status);
     if (U_FAILURE(status)) // no normalization data: case folding alone
         text = icu::UnicodeString(u_foldCase(c, U_FOLD_CASE_DEFAULT));
 
