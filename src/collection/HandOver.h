@@ -62,10 +62,17 @@ public:
     HandedOver(HandedOver&& other) noexcept : work_(std::move(other.work_)) { handOver(&key); }
     HandedOver& operator=(const HandedOver&) = delete;
     HandedOver& operator=(HandedOver&&) = delete;
+    // Qt lets the work go on whichever thread drops it last, which may be the
+    // one that posted it, after the work ran on another: what the work did
+    // comes before what it held goes.
+    ~HandedOver() { takeOver(&key); }
 
     decltype(auto) operator()()
     {
         takeOver(&key);
+        const struct Ran {
+            ~Ran() { handOver(&key); }
+        } ran;
         return work_();
     }
 
