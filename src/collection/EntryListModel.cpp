@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 
@@ -172,18 +173,10 @@ std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entr
 
     // Where each row goes: a stable merge keeps old rows before new equal
     // ones, as addEntry would. merged[newRow] is the row before the move.
-    std::vector<std::size_t> merged;
-    merged.reserve(std::size_t(newCount));
-    auto rows = [](int from, int to) {
-        std::vector<std::size_t> r(static_cast<std::size_t>(to - from));
-        for (int i = from; i < to; ++i)
-            r[std::size_t(i - from)] = std::size_t(i);
-        return r;
-    };
-    const std::vector<std::size_t> oldRows = rows(0, oldCount);
-    const std::vector<std::size_t> newRows = rows(oldCount, newCount);
-    std::merge(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(merged),
-               [this](std::size_t a, std::size_t b) { return entryLess(entries_[a], entries_[b]); });
+    std::vector<std::size_t> merged(std::size_t(newCount), 0);
+    std::iota(merged.begin(), merged.end(), std::size_t(0));
+    std::inplace_merge(merged.begin(), merged.begin() + oldCount, merged.end(),
+                       [this](std::size_t a, std::size_t b) { return entryLess(entries_[a], entries_[b]); });
     if (std::is_sorted(merged.begin(), merged.end()))
         return landed; // every new title sorts after the old ones
 
