@@ -90,11 +90,18 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
     adviseLargePages(entries);
     entries.resize(records.size());
     constexpr std::size_t kRecordsPerTask = 16384;
+    constexpr std::size_t kTitlesAhead = 8;
     forEachInParallel((records.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task, unsigned) {
         const TextLines shared = lines.withOwnSharingCount();
         const std::size_t end = std::min(records.size(), (task + 1) * kRecordsPerTask);
-        for (std::size_t r = task * kRecordsPerTask; r < end; ++r)
+        for (std::size_t r = task * kRecordsPerTask; r < end; ++r) {
+            // The titles lie far apart in a text bigger than any cache: each
+            // is asked for a few records ahead, so that the wait for memory
+            // overlaps the copying of the titles before it.
+            if (r + kTitlesAhead < end)
+                __builtin_prefetch(shared.line(records[r + kTitlesAhead].title).data());
             entries[r] = makeEntry(shared, records[r].title, records[r].bodyEnd);
+        }
     });
     return entries;
 }
