@@ -157,6 +157,10 @@ void TestParallelLines::fileOfAnotherSizeIsReadAgain()
     const OpenFile file(path);
     QVERIFY(!readPlainLines(file.fd(), std::uint64_t(bytes.size()) + 10, kMarker, 4));
     QVERIFY(!readPlainLines(file.fd(), std::uint64_t(bytes.size()) - 10, kMarker, 4));
+    // Cut short after its size was taken, by pages that read no more.
+    const auto page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    QVERIFY(!readPlainLines(file.fd(), 3 * page, kMarker, 4));
+    QVERIFY(!readPlainLines(file.fd(), 3 * page, kMarker, page));
     QVERIFY(readPlainLines(file.fd(), std::uint64_t(bytes.size()), kMarker, 4));
 }
 

@@ -1,0 +1,110 @@
+#include "database/MappedFile.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <csignal>
+#include <cstdint>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace zindra {
+namespace {
+
+std::uintptr_t pageSize() noexcept
+{
+    static const auto size = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// Where the thread inside readGuarded goes back to on a SIGBUS; null on every
+// other thread. Initial-exec: the handler reads it without a call that might
+// allocate.
+thread_local sigjmp_buf* t_guard __attribute__((tls_model("initial-exec"))) = nullptr;
+struct sigaction g_previous {};
+
+void onBusError(int, siginfo_t*, void*)
+{
+    if (sigjmp_buf* guard = t_guard) {
+        t_guard = nullptr;
+        siglongjmp(*guard, 1);
+    }
+    // Not a guarded read: what the process did before. Returning runs the
+    // faulting access again, which meets that.
+    ::sigaction(SIGBUS, &g_previous, nullptr);
+}
+
+void installHandlerOnce()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previous);
+    });
+}
+
+} // namespace
+
+std::optional<MappedFile> MappedFile::map(int fd, std::size_t size) noexcept
+{
+    if (size == 0)
+        return std::nullopt;
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED)
+        return std::nullopt;
+    return MappedFile(static_cast<const unsigned char*>(data), size);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_)
+{
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other) {
+        if (data_)
+            ::munmap(const_cast<unsigned char*>(data_), size_);
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile()
+{
+    if (data_)
+        ::munmap(const_cast<unsigned char*>(data_), size_);
+}
+
+void MappedFile::release(std::size_t offset, std::size_t length) const noexcept
+{
+    if (offset >= size_)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data_) + offset;
+    const std::uintptr_t begin = (start + pageSize() - 1) & ~(pageSize() - 1);
+    const std::uintptr_t end = (start + std::min(length, size_ - offset)) & ~(pageSize() - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+bool readGuarded(const std::function<void()>& read)
+{
+    installHandlerOnce();
+    sigjmp_buf guard;
+    // The mask is saved and given back: SIGBUS is blocked while its handler runs.
+    if (sigsetjmp(guard, 1) != 0)
+        return false;
+    t_guard = &guard;
+    read();
+    t_guard = nullptr;
+    return true;
+}
+
+} // namespace zindra

@@ -1,0 +1,145 @@
+// A file read through a mapping: the file's bytes, and a file cut short by
+// another program while mapped turning into a failed read instead of a crash,
+// on whichever thread reads it.
+#include <QtTest>
+
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "database/MappedFile.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+
+using namespace zindra;
+
+namespace {
+
+const std::size_t kPage = std::size_t(::sysconf(_SC_PAGESIZE));
+
+// An open file that closes itself.
+class OpenFile {
+public:
+    explicit OpenFile(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR)) {}
+    ~OpenFile() { if (fd_ >= 0) ::close(fd_); }
+    int fd() const { return fd_; }
+private:
+    int fd_;
+};
+
+// Three pages of bytes that tell where they are.
+QByteArray threePages()
+{
+    QByteArray bytes;
+    for (std::size_t i = 0; i < 3 * kPage; ++i)
+        bytes += char('a' + i % 26 + (i / kPage));
+    return bytes;
+}
+
+// The byte at offset, read under the guard; nothing when the read failed.
+std::optional<unsigned char> guardedByte(const MappedFile& mapped, std::size_t offset)
+{
+    unsigned char byte = 0;
+    if (!readGuarded([&] { byte = *static_cast<const volatile unsigned char*>(mapped.data() + offset); }))
+        return std::nullopt;
+    return byte;
+}
+
+} // namespace
+
+class TestMappedFile : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheFileAndReleasedPagesComeBack();
+    void nothingToMap();
+    void fileCutShortFailsTheReadOnEveryThread();
+    void busErrorOutsideAGuardStillEndsTheProcess();
+};
+
+void TestMappedFile::readsTheFileAndReleasedPagesComeBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    const QByteArray bytes = threePages();
+    QVERIFY(writeBytes(path, bytes));
+    const OpenFile file(path);
+    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
+    QVERIFY(mapped);
+    QCOMPARE(mapped->size(), std::size_t(bytes.size()));
+    const auto view = [&] { return QByteArray(reinterpret_cast<const char*>(mapped->data()), bytes.size()); };
+    QCOMPARE(view(), bytes);
+    // Ranges that hold a whole page, part of one, and run past the end.
+    mapped->release(kPage / 2, 2 * kPage);
+    mapped->release(0, kPage / 3);
+    mapped->release(2 * kPage, 10 * kPage);
+    QCOMPARE(view(), bytes);
+}
+
+void TestMappedFile::nothingToMap()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("vuoto.dat");
+    QVERIFY(writeBytes(path, QByteArray()));
+    const OpenFile file(path);
+    QVERIFY(!MappedFile::map(file.fd(), 0));
+    QVERIFY(!MappedFile::map(-1, kPage));
+}
+
+void TestMappedFile::fileCutShortFailsTheReadOnEveryThread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    const QByteArray bytes = threePages();
+    QVERIFY(writeBytes(path, bytes));
+    const OpenFile file(path);
+    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
+    QVERIFY(mapped);
+    QCOMPARE(guardedByte(*mapped, 2 * kPage + 5), static_cast<unsigned char>(bytes[2 * kPage + 5]));
+
+    // Another program keeps only the first page.
+    QCOMPARE(::ftruncate(file.fd(), off_t(kPage)), 0);
+    QCOMPARE(guardedByte(*mapped, 7), static_cast<unsigned char>(bytes[7]));
+    QCOMPARE(guardedByte(*mapped, 2 * kPage + 5), std::nullopt);
+    // Again, and after a read that went well: the guard holds each time.
+    QCOMPARE(guardedByte(*mapped, kPage), std::nullopt);
+    QCOMPARE(guardedByte(*mapped, 0), static_cast<unsigned char>(bytes[0]));
+
+    // On a thread of its own, as the reading's helpers are.
+    std::optional<unsigned char> onThread = 'x';
+    std::thread([&] { onThread = guardedByte(*mapped, 2 * kPage); }).join();
+    QCOMPARE(onThread, std::nullopt);
+
+    // A read left half-way leaves what it wrote before the missing page.
+    std::vector<unsigned char> copied;
+    copied.reserve(3 * kPage);
+    QVERIFY(!readGuarded([&] {
+        for (std::size_t i = 0; i < 3 * kPage; i += kPage / 2)
+            copied.push_back(mapped->data()[i]);
+    }));
+    QCOMPARE(copied.size(), std::size_t(2));
+}
+
+// Only a guarded read is spared: a bus error anywhere else ends the process as
+// it always did, instead of being swallowed.
+void TestMappedFile::busErrorOutsideAGuardStillEndsTheProcess()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cheats.dat");
+    const QByteArray bytes = threePages();
+    QVERIFY(writeBytes(path, bytes));
+    const OpenFile file(path);
+    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
+    QVERIFY(mapped);
+    QCOMPARE(::ftruncate(file.fd(), off_t(kPage)), 0);
+    QCOMPARE(guardedByte(*mapped, 2 * kPage), std::nullopt); // the handler is in place
+
+    const ChildEnd end = inChild([&] {
+        const volatile unsigned char byte = mapped->data()[2 * kPage];
+        return byte == 0 ? 3 : 4;
+    });
+    QVERIFY(!end.exited);
+    QVERIFY(end.signal != 0);
+}
+
+QTEST_APPLESS_MAIN(TestMappedFile)
+#include "tst_database_mappedfile.moc"
