@@ -34,16 +34,22 @@ void onBusError(int, siginfo_t*, void*)
     ::sigaction(SIGBUS, &g_previous, nullptr);
 }
 
-void installHandlerOnce()
+// Puts the handler in place, again if another one has taken its place since
+// (a library that handles crashes, say): the one found there is what a bus
+// error outside a guarded read goes to.
+void installHandler()
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGBUS, &action, &g_previous);
-    });
+    static std::mutex lock;
+    const std::lock_guard hold(lock);
+    struct sigaction current {};
+    if (::sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0
+        && current.sa_sigaction == onBusError)
+        return;
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &g_previous);
 }
 
 } // namespace
@@ -96,7 +102,7 @@ void MappedFile::release(std::size_t offset, std::size_t length) const noexcept
 
 bool readGuarded(const std::function<void()>& read)
 {
-    installHandlerOnce();
+    installHandler();
     sigjmp_buf guard;
     // The mask is saved and given back: SIGBUS is blocked while its handler runs.
     if (sigsetjmp(guard, 1) != 0)

@@ -3,6 +3,7 @@
 // on whichever thread reads it.
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -103,6 +104,15 @@ void TestMappedFile::fileCutShortFailsTheReadOnEveryThread()
     // Again, and after a read that went well: the guard holds each time.
     QCOMPARE(guardedByte(*mapped, kPage), std::nullopt);
     QCOMPARE(guardedByte(*mapped, 0), static_cast<unsigned char>(bytes[0]));
+
+    // Another handler put in place since, as a library that reports crashes
+    // may do: the guard still holds.
+    struct sigaction other {}, before {};
+    other.sa_handler = SIG_DFL;
+    sigemptyset(&other.sa_mask);
+    QCOMPARE(::sigaction(SIGBUS, &other, &before), 0);
+    QCOMPARE(guardedByte(*mapped, 2 * kPage + 1), std::nullopt);
+    QCOMPARE(::sigaction(SIGBUS, &before, nullptr), 0);
 
     // On a thread of its own, as the reading's helpers are.
     std::optional<unsigned char> onThread = 'x';
