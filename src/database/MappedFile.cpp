@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <csetjmp>
 #include <csignal>
-#include <cstdint>
 #include <mutex>
 #include <sys/mman.h>
-#include <unistd.h>
+#include <utility>
+
+#include "database/LargePages.h"
 
 namespace zindra {
 namespace {
-
-std::uintptr_t pageSize() noexcept
-{
-    static const auto size = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    return size;
-}
 
 // Where the thread inside readGuarded goes back to on a SIGBUS; null on every
 // other thread. Initial-exec: the handler reads it without a call that might
@@ -64,23 +59,9 @@ std::optional<MappedFile> MappedFile::map(int fd, std::size_t size) noexcept
     return MappedFile(static_cast<const unsigned char*>(data), size);
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_)
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
 {
-    other.data_ = nullptr;
-    other.size_ = 0;
-}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
-{
-    if (this != &other) {
-        if (data_)
-            ::munmap(const_cast<unsigned char*>(data_), size_);
-        data_ = other.data_;
-        size_ = other.size_;
-        other.data_ = nullptr;
-        other.size_ = 0;
-    }
-    return *this;
 }
 
 MappedFile::~MappedFile()
@@ -91,13 +72,8 @@ MappedFile::~MappedFile()
 
 void MappedFile::release(std::size_t offset, std::size_t length) const noexcept
 {
-    if (offset >= size_)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data_) + offset;
-    const std::uintptr_t begin = (start + pageSize() - 1) & ~(pageSize() - 1);
-    const std::uintptr_t end = (start + std::min(length, size_ - offset)) & ~(pageSize() - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    if (offset < size_)
+        discardPages(data_ + offset, std::min(length, size_ - offset));
 }
 
 bool readGuarded(const std::function<void()>& read)

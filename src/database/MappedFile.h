@@ -20,7 +20,6 @@ public:
     static std::optional<MappedFile> map(int fd, std::size_t size) noexcept;
 
     MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();

@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,16 +17,6 @@ namespace {
 
 const std::size_t kPage = std::size_t(::sysconf(_SC_PAGESIZE));
 
-// An open file that closes itself.
-class OpenFile {
-public:
-    explicit OpenFile(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR)) {}
-    ~OpenFile() { if (fd_ >= 0) ::close(fd_); }
-    int fd() const { return fd_; }
-private:
-    int fd_;
-};
-
 // Three pages of bytes that tell where they are.
 QByteArray threePages()
 {
@@ -36,6 +25,20 @@ QByteArray threePages()
         bytes += char('a' + i % 26 + (i / kPage));
     return bytes;
 }
+
+// A file of three pages, open for writing too (so that it can be cut short),
+// and mapped whole.
+struct MappedPages {
+    QTemporaryDir dir;
+    const QByteArray bytes = threePages();
+    const bool written = writeBytes(dir.filePath("cheats.dat"), bytes);
+    const OpenFile file{dir.filePath("cheats.dat"), O_RDWR};
+    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
+
+    bool ready() const { return written && mapped; }
+    // What another program does: keeps only the first page.
+    bool cutToOnePage() const { return ::ftruncate(file.fd(), off_t(kPage)) == 0; }
+};
 
 // The byte at offset, read under the guard; nothing when the read failed.
 std::optional<unsigned char> guardedByte(const MappedFile& mapped, std::size_t offset)
@@ -59,13 +62,10 @@ private slots:
 
 void TestMappedFile::readsTheFileAndReleasedPagesComeBack()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("cheats.dat");
-    const QByteArray bytes = threePages();
-    QVERIFY(writeBytes(path, bytes));
-    const OpenFile file(path);
-    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
-    QVERIFY(mapped);
+    const MappedPages pages;
+    QVERIFY(pages.ready());
+    const QByteArray& bytes = pages.bytes;
+    const std::optional<MappedFile>& mapped = pages.mapped;
     QCOMPARE(mapped->size(), std::size_t(bytes.size()));
     const auto view = [&] { return QByteArray(reinterpret_cast<const char*>(mapped->data()), bytes.size()); };
     QCOMPARE(view(), bytes);
@@ -88,17 +88,13 @@ void TestMappedFile::nothingToMap()
 
 void TestMappedFile::fileCutShortFailsTheReadOnEveryThread()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("cheats.dat");
-    const QByteArray bytes = threePages();
-    QVERIFY(writeBytes(path, bytes));
-    const OpenFile file(path);
-    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
-    QVERIFY(mapped);
+    const MappedPages pages;
+    QVERIFY(pages.ready());
+    const QByteArray& bytes = pages.bytes;
+    const std::optional<MappedFile>& mapped = pages.mapped;
     QCOMPARE(guardedByte(*mapped, 2 * kPage + 5), static_cast<unsigned char>(bytes[2 * kPage + 5]));
 
-    // Another program keeps only the first page.
-    QCOMPARE(::ftruncate(file.fd(), off_t(kPage)), 0);
+    QVERIFY(pages.cutToOnePage());
     QCOMPARE(guardedByte(*mapped, 7), static_cast<unsigned char>(bytes[7]));
     QCOMPARE(guardedByte(*mapped, 2 * kPage + 5), std::nullopt);
     // Again, and after a read that went well: the guard holds each time.
@@ -133,14 +129,10 @@ void TestMappedFile::fileCutShortFailsTheReadOnEveryThread()
 // it always did, instead of being swallowed.
 void TestMappedFile::busErrorOutsideAGuardStillEndsTheProcess()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("cheats.dat");
-    const QByteArray bytes = threePages();
-    QVERIFY(writeBytes(path, bytes));
-    const OpenFile file(path);
-    const std::optional<MappedFile> mapped = MappedFile::map(file.fd(), std::size_t(bytes.size()));
-    QVERIFY(mapped);
-    QCOMPARE(::ftruncate(file.fd(), off_t(kPage)), 0);
+    const MappedPages pages;
+    QVERIFY(pages.ready());
+    const std::optional<MappedFile>& mapped = pages.mapped;
+    QVERIFY(pages.cutToOnePage());
     QCOMPARE(guardedByte(*mapped, 2 * kPage), std::nullopt); // the handler is in place
 
     const ChildEnd end = inChild([&] {

@@ -41,16 +41,6 @@ QList<qsizetype> markerLinesOneByOne(const TextLines& lines)
     return found;
 }
 
-// An open file that closes itself.
-class OpenFile {
-public:
-    explicit OpenFile(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY)) {}
-    ~OpenFile() { if (fd_ >= 0) ::close(fd_); }
-    int fd() const { return fd_; }
-private:
-    int fd_;
-};
-
 } // namespace
 
 class TestParallelLines : public QObject {

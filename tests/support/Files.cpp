@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <unistd.h>
 
 QByteArray fileBytes(const QString& path)
 {
@@ -23,4 +24,12 @@ QByteArray bytesOf(const std::string& s)
 QStringList folderEntries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+OpenFile::OpenFile(const QString& path, int flags) : fd_(::open(QFile::encodeName(path).constData(), flags)) {}
+
+OpenFile::~OpenFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
