@@ -2,7 +2,8 @@
 // UTF-8 with bytes 0x80-0xFF read as UTF-8 (a file saved as Unicode text).
 //
 // Checked: the text reading and the formatted reading accept and reject the
-// same content; the text is UTF-8; it is the paragraphs' text, each ended by
+// same content; the text read over the bytes themselves is the same as read
+// beside them; the text is UTF-8; it is the paragraphs' text, each ended by
 // a line end (the last one may lack it); and the paragraphs written as RTF
 // read back the same, runs of one format merged and empty runs dropped.
 #include <QString>
@@ -55,8 +56,11 @@ void check(std::string_view bytes, rtf::RawBytes raw)
     const std::optional<std::string> text = rtf::readText(bytes, raw);
     const std::optional<std::vector<rtf::Paragraph>> paragraphs = rtf::readFormatted(bytes, raw);
     FUZZ_CHECK(text.has_value() == paragraphs.has_value());
+    const std::optional<TextBytes> inPlace = rtf::readDocumentTextInPlace(TextBytes(bytes.begin(), bytes.end()), raw);
+    FUZZ_CHECK(text.has_value() == inPlace.has_value());
     if (!text)
         return;
+    FUZZ_CHECK(std::string_view(inPlace->data(), inPlace->size()) == *text);
     FUZZ_CHECK(isUtf8(*text));
 
     std::string joined;

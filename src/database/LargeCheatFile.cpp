@@ -76,15 +76,11 @@ std::optional<TextLines> readLargeCheatFile(const ReadableFile& file, FileIdenti
     if (!rtf::isRtf(std::string_view(head, sizeof head))) {
         lines = readPlainLines(fd, size, kMarker, kParallelPiece, digestRead);
     } else {
-        std::optional<TextBytes> text;
-        {
-            const std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size), digestRead);
-            if (!bytes)
-                return std::nullopt;
-            // The bytes are not read again: their memory goes back as the reader passes it.
-            text = rtf::readDocumentText(std::string_view(bytes->data(), bytes->size()), rtf::RawBytes::CodePage,
-                                         rtf::InputAfterReading::Discarded);
-        }
+        std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size), digestRead);
+        if (!bytes)
+            return std::nullopt;
+        // The bytes are not read again: the text is written over them.
+        std::optional<TextBytes> text = rtf::readDocumentTextInPlace(std::move(*bytes));
         if (text)
             lines = linesOfText(std::move(*text), kMarker);
     }

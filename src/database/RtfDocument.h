@@ -48,12 +48,11 @@ enum class RawBytes { CodePage, Utf8 };
 // document's text does not end with a paragraph mark). Nothing when the
 // content is not RTF; any RTF is read, however deep its groups.
 std::optional<std::string> readText(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
-// The same text in a buffer that a document's lines keep as it is. With
-// Discarded, the caller will not read the bytes again: their memory is given
-// back page by page as the reader passes them (they then read as zeros).
-enum class InputAfterReading { Kept, Discarded };
-std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw = RawBytes::CodePage,
-                                          InputAfterReading input = InputAfterReading::Kept);
+// The same text in a buffer that a document's lines keep as it is.
+std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
+// The same, written over the document's own bytes, whose buffer becomes the
+// text's: a big document takes no second buffer of its size.
+std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw = RawBytes::CodePage);
 
 // Text with its character formats. Nothing when the content is not RTF.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw = RawBytes::CodePage);

@@ -33,6 +33,7 @@
 #include "database/RtfCodePages.h"
 #include "database/RtfControlWords.h"
 #include "database/RtfLexer.h"
+#include "database/TextOutput.h"
 #include "database/Utf8.h"
 
 namespace zindra::rtf {
@@ -121,10 +122,8 @@ public:
     std::size_t position() const noexcept { return lexer_.position(); }
     // Reading on from another place, with this state and no text yet.
     void continueAt(std::size_t position);
-    // Gives back the memory of the input that the reader has passed, as it goes.
-    void discardInputAsRead() { discardInput_ = true; }
 
-    TextBytes text;                   // !Formatted
+    TextOutput text;                   // !Formatted
     std::vector<Paragraph> paragraphs; // Formatted
 
 private:
@@ -171,10 +170,14 @@ private:
     bool lastKeyValid_ = false;
 
     std::size_t stopAt_ = std::string_view::npos; // readUntil's place
-    bool discardInput_ = false;
-    std::size_t discarded_ = 0; // the input before this is given back
+    std::size_t tokenStart_ = 0; // of the token being handled
 
-    void discardPassedInput();
+    Token nextToken() {
+        tokenStart_ = lexer_.position();
+        return lexer_.next();
+    }
+    // How far text from `source` may be written over the input.
+    std::size_t writableUpTo(std::string_view source) const;
 
     bool inPlainBody();
     Flow readPlainBody();
@@ -206,10 +209,9 @@ void Reader<Formatted>::read() {
     stopAt_ = std::string_view::npos;
     for (;;) {
         Flow flow;
-        if constexpr (Formatted) flow = handle(lexer_.next());
-        else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
+        if constexpr (Formatted) flow = handle(nextToken());
+        else flow = inPlainBody() ? readPlainBody() : handle(nextToken());
         if (flow == Flow::Finished) break;
-        discardPassedInput();
     }
     finish();
 }
@@ -223,31 +225,31 @@ typename Reader<Formatted>::Stop Reader<Formatted>::readUntil(std::size_t stop) 
             return lexer_.position() == stop ? Stop::Reached : Stop::Passed;
         }
         Flow flow;
-        if constexpr (Formatted) flow = handle(lexer_.next());
-        else flow = inPlainBody() ? readPlainBody() : handle(lexer_.next());
+        if constexpr (Formatted) flow = handle(nextToken());
+        else flow = inPlainBody() ? readPlainBody() : handle(nextToken());
         if (flow == Flow::Finished) {
             finish();
             return Stop::Finished;
         }
-        discardPassedInput();
     }
 }
 
+// Text copied out of the input may go up to the end of its source: the bytes
+// before it are read, and a forward copy never overwrites a byte before
+// reading it. Other text stops where the token being handled begins.
 template <bool Formatted>
-void Reader<Formatted>::discardPassedInput() {
-    // In steps of a few megabytes: each is one call to the system.
-    constexpr std::size_t kStep = std::size_t(4) << 20;
-    if (!discardInput_ || lexer_.position() < discarded_ + kStep) return;
+std::size_t Reader<Formatted>::writableUpTo(std::string_view source) const {
     const std::string_view input = lexer_.input();
-    discardPages(input.data() + discarded_, lexer_.position() - discarded_);
-    discarded_ = lexer_.position();
+    if (std::less_equal<>()(input.data(), source.data()) && std::less_equal<>()(source.data(), input.data() + input.size()))
+        return std::size_t(source.data() - input.data()) + source.size();
+    return tokenStart_;
 }
 
 template <bool Formatted>
 bool Reader<Formatted>::readThroughFirstParagraph() {
     static_assert(!Formatted, "only the text is read this way");
-    while (std::find(text.begin(), text.end(), '\n') == text.end() || !inPlainBody()) {
-        if (handle(lexer_.next()) != Flow::Continue) return false;
+    while (!text.contains('\n') || !inPlainBody()) {
+        if (handle(nextToken()) != Flow::Continue) return false;
     }
     return true;
 }
@@ -344,8 +346,10 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
     constexpr std::size_t kBuffer = 4096;
     char buffer[kBuffer + 16]; // room for a block of sixteen past the end
     char* out = buffer;
+    std::size_t i = 0; // read of the input below
+    // What the buffer holds is made of input before position() + i.
     const auto flush = [&] {
-        text.insert(text.end(), buffer, out);
+        text.append(buffer, std::size_t(out - buffer), lexer_.position() + i);
         out = buffer;
     };
     const auto put = [&](const char* from, std::size_t length) { // length <= 3
@@ -358,7 +362,7 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
         const std::string_view in = lexer_.rest().substr(0, stopAt_ - std::min(stopAt_, lexer_.position()));
         const auto* p = reinterpret_cast<const unsigned char*>(in.data());
         const std::size_t n = in.size();
-        std::size_t i = 0;
+        i = 0;
         while (i < n) {
             const unsigned char c = p[i];
             if (isPlainText(c)) {
@@ -426,7 +430,7 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
         flush();
         lexer_.advance(i);
         if (lexer_.position() >= stopAt_) return Flow::Continue;
-        const Flow flow = handle(lexer_.next());
+        const Flow flow = handle(nextToken());
         if (flow != Flow::Continue || !inPlainBody() || lexer_.position() >= stopAt_) return flow;
     }
 }
@@ -719,7 +723,7 @@ void Reader<Formatted>::endParagraph() {
         paragraph_ = Paragraph{};
         lastKeyValid_ = false;
     } else {
-        text.push_back('\n');
+        text.append("\n", 1, tokenStart_);
     }
 }
 
@@ -756,7 +760,7 @@ void Reader<Formatted>::appendToRun(std::string_view utf8) {
         }
         runs.back().text.append(utf8);
     } else {
-        text.insert(text.end(), utf8.begin(), utf8.end());
+        text.append(utf8.data(), utf8.size(), writableUpTo(utf8));
     }
 }
 
@@ -793,17 +797,20 @@ std::size_t splitPlace(std::string_view bytes) {
     return std::string_view::npos;
 }
 
-} // namespace
+// The text that `text` holds, where it is: over the input `over`, or in a buffer of its own.
+TextBytes takeText(TextOutput& text, TextBytes* over) {
+    if (!text.writesOver()) return std::move(text.ownBuffer());
+    TextBytes taken = std::move(*over);
+    taken.resize(text.size());
+    // The pages past the text held only input.
+    discardPages(taken.data() + taken.size(), taken.capacity() - taken.size());
+    return taken;
+}
 
-std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw, InputAfterReading input) {
+// The text of `bytes`; with `over`, the buffer that holds them, which the
+// text is written over.
+std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, TextBytes* over) {
     if (!isRtf(bytes)) return std::nullopt;
-    Reader<false> first(bytes, raw);
-    if (input == InputAfterReading::Discarded) first.discardInputAsRead();
-    // The text is rarely longer than its RTF source; growing it step by step
-    // would copy it over and over.
-    first.text.reserve(bytes.size());
-    adviseLargePages(first.text);
-
     // A big document is read in two halves at once. The second reader starts
     // past the middle in the state that the body has after its first
     // paragraph; the first reader, on reaching that place, checks that it has
@@ -812,11 +819,22 @@ std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw, 
     // alone. Which way it goes changes only the time.
     const std::size_t split = bytes.size() >= kSplitFrom && parallelThreads() > 1 ? splitPlace(bytes)
                                                                                     : std::string_view::npos;
+    Reader<false> first(bytes, raw);
+    if (over) {
+        // Not past the second half while it is read: the first may read on there alone later.
+        first.text.writeOver(over->data(), over->size(), split);
+    } else {
+        // The text is rarely longer than its RTF source; growing it step by
+        // step would copy it over and over.
+        first.text.ownBuffer().reserve(bytes.size());
+        adviseLargePages(first.text.ownBuffer());
+    }
+
     Reader<false> second(bytes, raw);
     if (split != std::string_view::npos && second.readThroughFirstParagraph() && second.position() < split) {
         second.continueAt(split);
-        second.text.reserve(bytes.size() - split);
-        adviseLargePages(second.text);
+        second.text.ownBuffer().reserve(bytes.size() - split);
+        adviseLargePages(second.text.ownBuffer());
         const Reader<false> secondStart = second;
         Reader<false>::Stop stop = Reader<false>::Stop::Passed;
         forEachInParallel(2, [&](std::size_t half, unsigned) {
@@ -825,17 +843,28 @@ std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw, 
             else
                 second.read();
         });
+        first.text.limitTo(std::string_view::npos);
         switch (stop) {
-        case Reader<false>::Stop::Finished: return std::move(first.text);
+        case Reader<false>::Stop::Finished: return takeText(first.text, over);
         case Reader<false>::Stop::Reached:
             if (!first.sameStateAs(secondStart)) break;
-            first.text.insert(first.text.end(), second.text.begin(), second.text.end());
-            return std::move(first.text);
+            first.text.append(second.text.data(), second.text.size(), bytes.size());
+            return takeText(first.text, over);
         case Reader<false>::Stop::Passed: break;
         }
     }
     first.read();
-    return std::move(first.text);
+    return takeText(first.text, over);
+}
+
+} // namespace
+
+std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw) {
+    return readDocument(bytes, raw, nullptr);
+}
+
+std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw) {
+    return readDocument(std::string_view(bytes.data(), bytes.size()), raw, &bytes);
 }
 
 std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {

@@ -21,6 +21,13 @@ QByteArray document(const QByteArray& body) {
            + body + "}";
 }
 
+// The text read over the document's own bytes.
+std::optional<std::string> readInPlace(const QByteArray& rtf, rtf::RawBytes raw = rtf::RawBytes::CodePage) {
+    const auto text = rtf::readDocumentTextInPlace(TextBytes(rtf.begin(), rtf.end()), raw);
+    if (!text) return std::nullopt;
+    return std::string(text->begin(), text->end());
+}
+
 // Lines as a plain-text reader cuts them: at '\n', the empty piece after a
 // final '\n' not counting.
 QStringList lines(const QString& text) {
@@ -40,6 +47,7 @@ private:
         const auto text = rtf::readText(view(rtf));
         QVERIFY2(text, "rejected");
         QCOMPARE(QString::fromStdString(*text), expected);
+        QCOMPARE(QString::fromStdString(readInPlace(rtf).value_or("rejected")), expected);
 
         const auto paragraphs = rtf::readFormatted(view(rtf));
         QVERIFY2(paragraphs, "readFormatted rejected what readText read");
@@ -168,6 +176,42 @@ private slots:
         }
     }
 
+    // Written over its own source, the text must not overtake the reading:
+    // letters that take more bytes as text than in the document bring the
+    // text closer to it, and then each construct must still read the same,
+    // wherever the two meet.
+    void textCatchingUpWithItsSource_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("letter"); // longer as text
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<bool>("utf8");
+        const QByteArray head = "{\\rtf1 ";
+        const QByteArray marks[] = {"\\cell \\cell abc", "\\u8364?x", "\\'e9\\'e8", "a\\tab b", "{\\b bold}",
+                                    "\\_\\~", "\\emdash ", "\\par plain text run", "\\\\\\{"};
+        for (const QByteArray& mark : marks) {
+            QTest::addRow("8-bit letters, then %s", mark.constData()) << head << QByteArray("\xe0") << mark << false;
+            QTest::addRow("8-bit letters in code page 1251, then %s", mark.constData())
+                << QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") << QByteArray("\xe0") << mark << false;
+            QTest::addRow("bytes that are no UTF-8, then %s", mark.constData()) << head << QByteArray("\xff") << mark << true;
+        }
+    }
+
+    void textCatchingUpWithItsSource() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, letter);
+        QFETCH(QByteArray, mark);
+        QFETCH(bool, utf8);
+        const auto raw = utf8 ? rtf::RawBytes::Utf8 : rtf::RawBytes::CodePage;
+        for (int letters = 0; letters <= 24; ++letters) {
+            QByteArray rtf = head + letter.repeated(letters) + mark;
+            for (int i = 0; i < 3; ++i) rtf += letter + mark;
+            rtf += "}";
+            const auto text = rtf::readText(view(rtf), raw);
+            QVERIFY(text);
+            QCOMPARE(QString::fromStdString(readInPlace(rtf, raw).value_or("rejected")), QString::fromStdString(*text));
+        }
+    }
+
     // A big document is read in two halves at once when the second half can
     // begin in the state the first half leaves there; the text is the same
     // either way, whatever happens at the middle.
@@ -185,6 +229,8 @@ private slots:
             << "{\\*\\skipped " + paragraphs + "}" << QByteArray();
         QTest::newRow("binary data across the middle")
             << "\\bin" + QByteArray::number(paragraphs.size()) + " " + paragraphs << QByteArray();
+        // Read over its source, the first half's text outgrows it.
+        QTest::newRow("8-bit letters before the middle") << QByteArray(3 * 1024 * 1024, '\xe0') << QByteArray();
     }
 
     void bigDocuments() {
@@ -211,6 +257,7 @@ private slots:
         }
         QVERIFY(*text == joined);
         QVERIFY(text->size() > 2 * 1024 * 1024);
+        QVERIFY(readInPlace(rtf) == *text);
     }
 
     void codePages_data() {
