@@ -77,6 +77,13 @@ TitleOrder& TitleOrder::operator=(TitleOrder&&) noexcept = default;
 
 std::string TitleOrder::sortKey(std::string_view utf8Title) const
 {
+    std::string key;
+    appendSortKey(utf8Title, key);
+    return key;
+}
+
+void TitleOrder::appendSortKey(std::string_view utf8Title, std::string& keys) const
+{
     thread_local std::vector<UChar> text;
     thread_local std::vector<uint8_t> key(256);
     toUtf16(utf8::prefix(utf8Title, kOrderedCharacters), text);
@@ -84,9 +91,11 @@ std::string TitleOrder::sortKey(std::string_view utf8Title) const
         const int32_t needed
             = ucol_getSortKey(impl_->collator, text.data(), int32_t(text.size()), key.data(), int32_t(key.size()));
         if (needed <= 0)
-            return {};
-        if (std::size_t(needed) <= key.size()) // needed counts a terminating zero byte, which is left out
-            return std::string(reinterpret_cast<const char*>(key.data()), std::size_t(needed) - 1);
+            return;
+        if (std::size_t(needed) <= key.size()) { // needed counts a terminating zero byte, which is left out
+            keys.append(reinterpret_cast<const char*>(key.data()), std::size_t(needed) - 1);
+            return;
+        }
         key.resize(std::size_t(needed));
     }
 }

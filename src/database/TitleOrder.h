@@ -26,6 +26,8 @@ public:
     // A byte string whose memcmp order is the title order; cheap to compare
     // when a whole list is sorted.
     std::string sortKey(std::string_view utf8Title) const;
+    // The same key, appended to `keys`.
+    void appendSortKey(std::string_view utf8Title, std::string& keys) const;
     // <0, 0, >0
     int compare(std::string_view a, std::string_view b) const;
 
