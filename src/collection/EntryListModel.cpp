@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "collection/ShownText.h"
-#include "database/LargePages.h"
 #include "database/TitleOrder.h"
 #include "database/TitleSort.h"
 #include "database/Utf8.h"
@@ -26,16 +25,24 @@ constexpr auto entryLess = [](const zindra::CheatEntry& a, const zindra::CheatEn
 };
 
 // The elements of v put in the order `order` gives: element i comes from
-// v[order[i]].
+// v[order[i]]. In place, one cycle of the permutation at a time: a second
+// list of many games would take megabytes of fresh memory.
 template <typename T>
-void putInOrder(std::vector<T>& v, const std::vector<std::size_t>& order)
+void putInOrder(std::vector<T>& v, std::vector<std::size_t> order)
 {
-    std::vector<T> ordered;
-    ordered.reserve(v.size());
-    zindra::adviseLargePages(ordered); // a list of many games takes megabytes
-    for (const std::size_t from : order)
-        ordered.push_back(std::move(v[from]));
-    v = std::move(ordered);
+    for (std::size_t start = 0; start < v.size(); ++start) {
+        if (order[start] == start)
+            continue; // in its place, or placed already
+        T held = std::move(v[start]);
+        std::size_t to = start;
+        for (std::size_t from = order[to]; from != start; from = order[to]) {
+            v[to] = std::move(v[from]);
+            order[to] = to;
+            to = from;
+        }
+        v[to] = std::move(held);
+        order[to] = to;
+    }
 }
 
 } // namespace
@@ -121,7 +128,7 @@ void sortInTitleOrder(std::vector<zindra::CheatEntry>& entries, std::vector<int>
             (*sortedAt)[order ? (*order)[place] : place] = int(place);
     }
     if (order)
-        putInOrder(entries, *order);
+        putInOrder(entries, std::move(*order));
 }
 
 } // namespace
@@ -185,7 +192,7 @@ std::vector<int> EntryListModel::addEntries(std::vector<zindra::CheatEntry> entr
     for (int row = 0; row < newCount; ++row)
         newRowOf[merged[std::size_t(row)]] = row;
     putInOrder(entries_, merged);
-    putInOrder(checked_, merged);
+    putInOrder(checked_, std::move(merged));
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
