@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -56,7 +57,13 @@ void check(std::string_view bytes, rtf::RawBytes raw)
     const std::optional<std::string> text = rtf::readText(bytes, raw);
     const std::optional<std::vector<rtf::Paragraph>> paragraphs = rtf::readFormatted(bytes, raw);
     FUZZ_CHECK(text.has_value() == paragraphs.has_value());
-    const std::optional<TextBytes> inPlace = rtf::readDocumentTextInPlace(TextBytes(bytes.begin(), bytes.end()), raw);
+    const auto readAgain = [&](std::size_t offset, char* into, std::size_t length) {
+        FUZZ_CHECK(offset + length == bytes.size());
+        std::memcpy(into, bytes.data() + offset, length);
+        return true;
+    };
+    const std::optional<TextBytes> inPlace
+        = rtf::readDocumentTextInPlace(TextBytes(bytes.begin(), bytes.end()), raw, readAgain);
     FUZZ_CHECK(text.has_value() == inPlace.has_value());
     if (!text)
         return;

@@ -79,8 +79,14 @@ std::optional<TextLines> readLargeCheatFile(const ReadableFile& file, FileIdenti
         std::optional<TextBytes> bytes = readWhole(fd, std::size_t(size), digestRead);
         if (!bytes)
             return std::nullopt;
-        // The bytes are not read again: the text is written over them.
-        std::optional<TextBytes> text = rtf::readDocumentTextInPlace(std::move(*bytes));
+        // The text is written over the bytes; those it wrote over that the
+        // reader needs after all are read again, from the same file.
+        const auto readAgain = [fd, size](std::size_t offset, char* into, std::size_t length) {
+            struct stat status {};
+            return readFileAt(fd, into, length, offset) && ::fstat(fd, &status) == 0
+                   && std::uint64_t(status.st_size) == size;
+        };
+        std::optional<TextBytes> text = rtf::readDocumentTextInPlace(std::move(*bytes), rtf::RawBytes::CodePage, readAgain);
         if (text)
             lines = linesOfText(std::move(*text), kMarker);
     }

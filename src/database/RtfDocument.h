@@ -2,6 +2,7 @@
 // Our own rich-text (RTF) support: the reader used for cheats files and new
 // cheats files, and the writer used for the clipboard. Text is UTF-8.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,12 @@ std::optional<std::string> readText(std::string_view bytes, RawBytes raw = RawBy
 // The same text in a buffer that a document's lines keep as it is.
 std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
 // The same, written over the document's own bytes, whose buffer becomes the
-// text's: a big document takes no second buffer of its size.
-std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw = RawBytes::CodePage);
+// text's: a big document takes no second buffer of its size. A big document
+// is read in parts at once, and a part's text may go over bytes that are
+// needed after all: readAgain(offset, into, length) puts them back as they
+// were (the caller reads them again); when it cannot, nothing is read.
+using ReadAgain = std::function<bool(std::size_t offset, char* into, std::size_t length)>;
+std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw, const ReadAgain& readAgain);
 
 // Text with its character formats. Nothing when the content is not RTF.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw = RawBytes::CodePage);

@@ -175,6 +175,7 @@ std::int32_t Lexer::readParam(bool& has) noexcept {
 void Lexer::skipBytes(std::int64_t count) noexcept {
     if (count <= 0) return;
     const std::size_t left = input_.size() - pos_;
+    if (static_cast<std::uint64_t>(count) > left) skippedToEnd_ = true;
     pos_ += static_cast<std::uint64_t>(count) < left ? static_cast<std::size_t>(count) : left;
 }
 
@@ -208,6 +209,7 @@ Lexer::SkipResult Lexer::skipGroup() noexcept {
         }
     }
     pos_ = size;
+    skippedToEnd_ = true;
     return SkipResult::EndOfInput;
 }
 

@@ -74,6 +74,11 @@ public:
     std::size_t position() const noexcept { return pos_; }
     std::string_view input() const noexcept { return input_; }
     void seek(std::size_t position) noexcept { pos_ = std::min(position, input_.size()); }
+    // The same bytes, and more after them.
+    void extendTo(std::string_view input) noexcept { input_ = input; }
+    // Whether a skip ran into the end of the input: where the input is the
+    // first part of a document, what it skips may go on past that part.
+    bool skippedToEnd() const noexcept { return skippedToEnd_; }
 
     // Skips the data of \binN: N bytes, or what is left of the input.
     void skipBytes(std::int64_t count) noexcept;
@@ -87,6 +92,7 @@ public:
 private:
     std::string_view input_;
     std::size_t pos_ = 0;
+    bool skippedToEnd_ = false;
 
     Token controlWord() noexcept;
     std::int32_t readParam(bool& has) noexcept;

@@ -122,6 +122,15 @@ public:
     std::size_t position() const noexcept { return lexer_.position(); }
     // Reading on from another place, with this state and no text yet.
     void continueAt(std::size_t position);
+    // Reading on into `bytes`, which begin with the bytes read so far.
+    void seeWhole(std::string_view bytes) {
+        lexer_.extendTo(bytes);
+        text.limitTo(std::string_view::npos);
+    }
+    // Whether a group or binary data skipped ran into the end of the bytes.
+    bool skippedToEnd() const noexcept { return lexer_.skippedToEnd(); }
+    // Whether the document's own group has closed.
+    bool documentClosed() const noexcept { return depth_ == 0; }
 
     TextOutput text;                   // !Formatted
     std::vector<Paragraph> paragraphs; // Formatted
@@ -807,34 +816,43 @@ TextBytes takeText(TextOutput& text, TextBytes* over) {
     return taken;
 }
 
-// The text of `bytes`; with `over`, the buffer that holds them, which the
-// text is written over.
-std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, TextBytes* over) {
+// The text of `bytes`. With `over`, the buffer that holds them, which the
+// text is written over; readAgain then puts back bytes written over that are
+// needed after all.
+std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, TextBytes* over, const ReadAgain& readAgain) {
     if (!isRtf(bytes)) return std::nullopt;
+    const auto writeText = [&](TextOutput& text, std::size_t from) {
+        if (over) {
+            text.writeOver(over->data(), over->size(), from, std::string_view::npos);
+        } else {
+            // The text is rarely longer than its RTF source; growing it step
+            // by step would copy it over and over.
+            text.ownBuffer().reserve(bytes.size() - from);
+            adviseLargePages(text.ownBuffer());
+        }
+    };
+    const auto putBack = [&](std::size_t from) {
+        return !over || readAgain(from, over->data() + from, over->size() - from);
+    };
+
     // A big document is read in two halves at once. The second reader starts
     // past the middle in the state that the body has after its first
-    // paragraph; the first reader, on reaching that place, checks that it has
-    // that very state. Then reading on would give what the second reader
-    // gave, and the two texts are the document's; else the first reads on
-    // alone. Which way it goes changes only the time.
+    // paragraph; the first reader reads no further than that place, and
+    // checks there that it has that very state. Then reading on would give
+    // what the second reader gave, and the two texts are the document's;
+    // else the first reads on alone, or, when it stopped inside something
+    // that goes on past the middle, the document is read again from its
+    // start. Which way it goes changes only the time.
     const std::size_t split = bytes.size() >= kSplitFrom && parallelThreads() > 1 ? splitPlace(bytes)
                                                                                     : std::string_view::npos;
-    Reader<false> first(bytes, raw);
-    if (over) {
-        // Not past the second half while it is read: the first may read on there alone later.
-        first.text.writeOver(over->data(), over->size(), split);
-    } else {
-        // The text is rarely longer than its RTF source; growing it step by
-        // step would copy it over and over.
-        first.text.ownBuffer().reserve(bytes.size());
-        adviseLargePages(first.text.ownBuffer());
-    }
-
     Reader<false> second(bytes, raw);
     if (split != std::string_view::npos && second.readThroughFirstParagraph() && second.position() < split) {
+        Reader<false> first(bytes.substr(0, split), raw);
+        writeText(first.text, 0);
+        // Not past the second half while it is read.
+        first.text.limitTo(split);
         second.continueAt(split);
-        second.text.ownBuffer().reserve(bytes.size() - split);
-        adviseLargePages(second.text.ownBuffer());
+        writeText(second.text, split);
         const Reader<false> secondStart = second;
         Reader<false>::Stop stop = Reader<false>::Stop::Passed;
         forEachInParallel(2, [&](std::size_t half, unsigned) {
@@ -843,28 +861,35 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
             else
                 second.read();
         });
-        first.text.limitTo(std::string_view::npos);
-        switch (stop) {
-        case Reader<false>::Stop::Finished: return takeText(first.text, over);
-        case Reader<false>::Stop::Reached:
-            if (!first.sameStateAs(secondStart)) break;
-            first.text.append(second.text.data(), second.text.size(), bytes.size());
-            return takeText(first.text, over);
-        case Reader<false>::Stop::Passed: break;
+        first.seeWhole(bytes);
+        if (!first.skippedToEnd()) {
+            if (stop == Reader<false>::Stop::Finished && first.documentClosed()) return takeText(first.text, over);
+            if (stop == Reader<false>::Stop::Reached) {
+                if (first.sameStateAs(secondStart)) {
+                    first.text.append(second.text.data(), second.text.size(), bytes.size());
+                    return takeText(first.text, over);
+                }
+                if (!putBack(split)) return std::nullopt;
+                first.read();
+                return takeText(first.text, over);
+            }
         }
+        if (!putBack(0)) return std::nullopt;
     }
-    first.read();
-    return takeText(first.text, over);
+    Reader<false> whole(bytes, raw);
+    writeText(whole.text, 0);
+    whole.read();
+    return takeText(whole.text, over);
 }
 
 } // namespace
 
 std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw) {
-    return readDocument(bytes, raw, nullptr);
+    return readDocument(bytes, raw, nullptr, {});
 }
 
-std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw) {
-    return readDocument(std::string_view(bytes.data(), bytes.size()), raw, &bytes);
+std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw, const ReadAgain& readAgain) {
+    return readDocument(std::string_view(bytes.data(), bytes.size()), raw, &bytes, readAgain);
 }
 
 std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {

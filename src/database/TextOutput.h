@@ -13,12 +13,13 @@ namespace zindra {
 
 class TextOutput {
 public:
-    // From now on the text goes over `input` (of `length` bytes) from its
-    // start, never past `end`. Call it while the text is empty.
-    void writeOver(char* input, std::size_t length, std::size_t end) noexcept
+    // From now on the text goes over `input` (of `length` bytes) from
+    // `start` on, never past `end`. Call it while the text is empty.
+    void writeOver(char* input, std::size_t length, std::size_t start, std::size_t end) noexcept
     {
         over_ = input;
         overLength_ = length;
+        start_ = start;
         end_ = end;
     }
     // Moves the place the text may not pass (a reader on another thread may
@@ -33,9 +34,9 @@ public:
     void append(const char* data, std::size_t n, std::size_t readUpTo)
     {
         if (over_) {
-            if (size_ + n <= std::min({readUpTo, end_, overLength_})) {
+            if (start_ + size_ + n <= std::min({readUpTo, end_, overLength_})) {
                 // The source may be the very bytes written over, further on.
-                std::memmove(over_ + size_, data, n);
+                std::memmove(over_ + start_ + size_, data, n);
                 size_ += n;
                 return;
             }
@@ -44,7 +45,7 @@ public:
         own_.insert(own_.end(), data, data + n);
     }
 
-    const char* data() const noexcept { return over_ ? over_ : own_.data(); }
+    const char* data() const noexcept { return over_ ? over_ + start_ : own_.data(); }
     std::size_t size() const noexcept { return over_ ? size_ : own_.size(); }
     bool contains(char c) const noexcept { return std::find(data(), data() + size(), c) != data() + size(); }
     void clear() noexcept
@@ -59,8 +60,8 @@ private:
     void moveToOwnBuffer()
     {
         // The text is rarely longer than its source.
-        own_.reserve(std::max(overLength_, 2 * size_));
-        own_.assign(over_, over_ + size_);
+        own_.reserve(std::max(overLength_ - start_, 2 * size_));
+        own_.assign(over_ + start_, over_ + start_ + size_);
         over_ = nullptr;
         size_ = 0;
     }
@@ -68,6 +69,7 @@ private:
     TextBytes own_;
     char* over_ = nullptr;
     std::size_t overLength_ = 0;
+    std::size_t start_ = 0;
     std::size_t end_ = 0;
     std::size_t size_ = 0; // written over
 };

@@ -1,6 +1,7 @@
 // The text our RTF reader gets out of each construct: line ends, special
 // characters, escapes, skipped destinations, tables, Unicode and code pages.
 #include <QtTest>
+#include <cstring>
 
 #include "database/RtfDocument.h"
 
@@ -21,9 +22,16 @@ QByteArray document(const QByteArray& body) {
            + body + "}";
 }
 
-// The text read over the document's own bytes.
-std::optional<std::string> readInPlace(const QByteArray& rtf, rtf::RawBytes raw = rtf::RawBytes::CodePage) {
-    const auto text = rtf::readDocumentTextInPlace(TextBytes(rtf.begin(), rtf.end()), raw);
+// The text read over the document's own bytes, which are there to be read
+// again if `again`.
+std::optional<std::string> readInPlace(const QByteArray& rtf, rtf::RawBytes raw = rtf::RawBytes::CodePage,
+                                       bool again = true) {
+    const auto readAgain = [&](std::size_t offset, char* into, std::size_t length) {
+        if (!again || offset + length != std::size_t(rtf.size())) return false;
+        std::memcpy(into, rtf.constData() + offset, length);
+        return true;
+    };
+    const auto text = rtf::readDocumentTextInPlace(TextBytes(rtf.begin(), rtf.end()), raw, readAgain);
     if (!text) return std::nullopt;
     return std::string(text->begin(), text->end());
 }
@@ -218,19 +226,21 @@ private slots:
     void bigDocuments_data() {
         QTest::addColumn<QByteArray>("middle"); // what comes between the halves
         QTest::addColumn<QByteArray>("closing"); // just before the document's end
+        // Whether the halves' texts join, no byte being needed again.
+        QTest::addColumn<bool>("halvesJoin");
         // Paragraphs that look like the body's, inside data that is no text.
         QByteArray paragraphs;
         while (paragraphs.size() < 3 * 1024 * 1024) paragraphs += "x\\par\r\n";
-        QTest::newRow("paragraphs in the same state") << QByteArray("-!-\\par\r\nMezzo\\par\r\n") << QByteArray();
-        QTest::newRow("another font's code page from the middle on") << QByteArray("\\f1 ") << QByteArray();
-        QTest::newRow("\\uc2 from the middle on") << QByteArray("\\uc2 ") << QByteArray();
-        QTest::newRow("a group open across the middle") << QByteArray("{\\b ") << QByteArray("}");
+        QTest::newRow("paragraphs in the same state") << QByteArray("-!-\\par\r\nMezzo\\par\r\n") << QByteArray() << true;
+        QTest::newRow("another font's code page from the middle on") << QByteArray("\\f1 ") << QByteArray() << false;
+        QTest::newRow("\\uc2 from the middle on") << QByteArray("\\uc2 ") << QByteArray() << false;
+        QTest::newRow("a group open across the middle") << QByteArray("{\\b ") << QByteArray("}") << false;
         QTest::newRow("a skipped group across the middle")
-            << "{\\*\\skipped " + paragraphs + "}" << QByteArray();
+            << "{\\*\\skipped " + paragraphs + "}" << QByteArray() << false;
         QTest::newRow("binary data across the middle")
-            << "\\bin" + QByteArray::number(paragraphs.size()) + " " + paragraphs << QByteArray();
+            << "\\bin" + QByteArray::number(paragraphs.size()) + " " + paragraphs << QByteArray() << false;
         // Read over its source, the first half's text outgrows it.
-        QTest::newRow("8-bit letters before the middle") << QByteArray(3 * 1024 * 1024, '\xe0') << QByteArray();
+        QTest::newRow("8-bit letters before the middle") << QByteArray(3 * 1024 * 1024, '\xe0') << QByteArray() << true;
     }
 
     void bigDocuments() {
@@ -257,7 +267,13 @@ private slots:
         }
         QVERIFY(*text == joined);
         QVERIFY(text->size() > 2 * 1024 * 1024);
+        QFETCH(bool, halvesJoin);
         QVERIFY(readInPlace(rtf) == *text);
+        // Without its bytes to read again, reading over them fails where the
+        // halves do not join, and never gives another text.
+        const auto once = readInPlace(rtf, rtf::RawBytes::CodePage, false);
+        QCOMPARE(once.has_value(), halvesJoin);
+        QVERIFY(!once || *once == *text);
     }
 
     void codePages_data() {
