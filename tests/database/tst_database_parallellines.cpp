@@ -164,6 +164,10 @@ void TestParallelLines::bigCheatFiles_data()
     QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ")
                          << QByteArray("-!-\\par\r\n{\\b Caff\\'e8 %1}\\par\r\nPremi \\'93su\\'94\\par\r\n\\par\r\n")
                          << QByteArray("-!-\\par ultima}");
+    // The halves read at once do not join: what the first half's text went
+    // over is read again from the file.
+    QTest::newRow("RTF whose state changes from paragraph to paragraph")
+        << QByteArray("{\\rtf1\\ansi ") << QByteArray("-!-\\par\r\nGioco %1\\uc%1\\par\r\n") << QByteArray("}");
     QTest::newRow("RTF with deep groups")
         << QByteArray("{\\rtf1 ") + QByteArray(1001, '{') << QByteArray("-!-\\par\r\nGioco %1\\par\r\n")
         << QByteArray(1001, '}') + "}";
