@@ -14,7 +14,8 @@ namespace zindra {
 class TextOutput {
 public:
     // From now on the text goes over `input` (of `length` bytes) from
-    // `start` on, never past `end`. Call it while the text is empty.
+    // `start` on, never past `end`: places here are offsets in `input`.
+    // Call it while the text is empty.
     void writeOver(char* input, std::size_t length, std::size_t start, std::size_t end) noexcept
     {
         over_ = input;
@@ -22,8 +23,8 @@ public:
         start_ = start;
         end_ = end;
     }
-    // Moves the place the text may not pass (a reader on another thread may
-    // be reading beyond it).
+    // Moves the place the text may not pass (another reader may be at work
+    // beyond it).
     void limitTo(std::size_t end) noexcept { end_ = end; }
     bool writesOver() const noexcept { return over_ != nullptr; }
 
