@@ -2,11 +2,12 @@
 // UTF-8 with bytes 0x80-0xFF read as UTF-8 (a file saved as Unicode text).
 //
 // Checked: the text reading and the formatted reading accept and reject the
-// same content; the text read over the bytes themselves is the same as read
-// beside them; the text is UTF-8; it is the paragraphs' text, each ended by
+// same content; the text read over the bytes themselves, whole or divided
+// between two readers, is the same as read beside them; the text is UTF-8; it is the paragraphs' text, each ended by
 // a line end (the last one may lack it); and the paragraphs written as RTF
 // read back the same, runs of one format merged and empty runs dropped.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,12 @@ void check(std::string_view bytes, rtf::RawBytes raw)
     if (!text)
         return;
     FUZZ_CHECK(std::string_view(inPlace->data(), inPlace->size()) == *text);
+    // Divided between two readers anywhere, the text is the same.
+    for (const std::size_t split : {bytes.size() / 2, bytes.size() / 3 + 1}) {
+        const std::optional<TextBytes> divided = rtf::detail::readDocumentTextInPlaceSplitAt(
+            TextBytes(bytes.begin(), bytes.end()), raw, readAgain, std::min(split, bytes.size()));
+        FUZZ_CHECK(divided && std::string_view(divided->data(), divided->size()) == *text);
+    }
     FUZZ_CHECK(isUtf8(*text));
 
     std::string joined;

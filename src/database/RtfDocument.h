@@ -59,6 +59,13 @@ std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw =
 using ReadAgain = std::function<bool(std::size_t offset, char* into, std::size_t length)>;
 std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw, const ReadAgain& readAgain);
 
+namespace detail {
+// The same, the document divided at `split` whatever its size, for tests of
+// every place where it may be divided.
+std::optional<TextBytes> readDocumentTextInPlaceSplitAt(TextBytes bytes, RawBytes raw, const ReadAgain& readAgain,
+                                                        std::size_t split);
+} // namespace detail
+
 // Text with its character formats. Nothing when the content is not RTF.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
 

@@ -95,14 +95,23 @@ std::size_t endOfText(std::string_view input, std::size_t pos) noexcept {
 Token Lexer::next() noexcept {
     const auto* data = reinterpret_cast<const unsigned char*>(input_.data());
     const std::size_t size = input_.size();
+    // In the first part of a document, a token that reaches the part's end
+    // may go on past it: it is left for when the input is longer.
+    const auto reachesEnd = [&](std::size_t start) {
+        if (!part_ || pos_ < size) return false;
+        cut_ = CutSkip{start, 0, false, 0};
+        return true;
+    };
     while (pos_ < size) {
         const std::size_t start = pos_;
         switch (kClass[data[pos_]]) {
         case Ordinary:
             pos_ = endOfText(input_, pos_);
+            if (reachesEnd(start)) return Token{};
             return Token{TokenKind::Text, false, 0, 0, 0, input_.substr(start, pos_ - start)};
         case High:
             while (pos_ < size && kClass[data[pos_]] == High) ++pos_;
+            if (reachesEnd(start)) return Token{};
             return Token{TokenKind::HighBytes, false, 0, 0, 0, input_.substr(start, pos_ - start)};
         case Ignored:
             ++pos_;
@@ -116,10 +125,17 @@ Token Lexer::next() noexcept {
         case Backslash:
             if (pos_ + 1 >= size) {
                 pos_ = size;
+                reachesEnd(start);
                 return Token{};
             }
             const unsigned char c = data[pos_ + 1];
-            if (isLetter(c)) return controlWord();
+            if (isLetter(c)) {
+                const Token word = controlWord();
+                // A '-' last may begin its parameter.
+                if (part_ && !word.hasParam && pos_ + 1 == size && data[pos_] == '-') pos_ = size;
+                if (reachesEnd(start)) return Token{};
+                return word;
+            }
             pos_ += 2;
             if (c == '\'') {
                 int value = 0;
@@ -129,6 +145,7 @@ Token Lexer::next() noexcept {
                     ++pos_;
                     ++digits;
                 }
+                if (digits < 2 && reachesEnd(start)) return Token{};
                 if (digits == 0) continue; // "\'" without a digit means nothing
                 return Token{TokenKind::HexByte, false, 0, static_cast<unsigned char>(value), 0, {}};
             }
@@ -175,14 +192,23 @@ std::int32_t Lexer::readParam(bool& has) noexcept {
 void Lexer::skipBytes(std::int64_t count) noexcept {
     if (count <= 0) return;
     const std::size_t left = input_.size() - pos_;
-    if (static_cast<std::uint64_t>(count) > left) skippedToEnd_ = true;
-    pos_ += static_cast<std::uint64_t>(count) < left ? static_cast<std::size_t>(count) : left;
+    if (static_cast<std::uint64_t>(count) > left) {
+        cut_ = CutSkip{input_.size(), static_cast<std::uint64_t>(count) - left, false, 0};
+        pos_ = input_.size();
+        return;
+    }
+    pos_ += static_cast<std::size_t>(count);
 }
 
-Lexer::SkipResult Lexer::skipGroup() noexcept {
+Lexer::SkipResult Lexer::skipGroupFrom(std::size_t depth) noexcept {
     const auto* data = reinterpret_cast<const unsigned char*>(input_.data());
     const std::size_t size = input_.size();
-    std::size_t depth = 0; // groups opened inside the one being skipped
+    // depth: groups opened inside the one being skipped
+    const auto cutAt = [&](std::size_t at, std::uint64_t bytesLeft = 0) {
+        cut_ = CutSkip{at, bytesLeft, true, depth};
+        pos_ = size;
+        return SkipResult::EndOfInput;
+    };
     while (pos_ < size) {
         pos_ = skipUnmarked<structuralBytes>(data, pos_, size);
         if (pos_ >= size) break;
@@ -196,21 +222,40 @@ Lexer::SkipResult Lexer::skipGroup() noexcept {
             if (depth == 0) return SkipResult::Closed;
             --depth;
             break;
-        case '\\':
-            if (pos_ + 1 < size && isLetter(data[pos_ + 1])) {
+        case '\\': {
+            const std::size_t at = pos_;
+            if (pos_ + 1 >= size) return cutAt(at); // a control symbol cut at the end
+            if (isLetter(data[pos_ + 1])) {
                 const Token word = controlWord();
-                if (word.text == "bin" && word.hasParam) skipBytes(word.param);
+                if (pos_ >= size) return cutAt(at); // the word may go on past the end
+                if (word.text == "bin" && word.hasParam) {
+                    skipBytes(word.param);
+                    if (cut_) return cutAt(size, cut_->bytesLeft);
+                }
             } else {
                 pos_ += 2; // a control symbol: an escaped brace does not count
             }
             break;
+        }
         default:
             ++pos_;
         }
     }
-    pos_ = size;
-    skippedToEnd_ = true;
-    return SkipResult::EndOfInput;
+    return cutAt(size);
+}
+
+Lexer::Resumed Lexer::resumeSkip() noexcept {
+    if (!cut_) return Resumed::BytesSkipped;
+    const CutSkip cut = *cut_;
+    cut_.reset();
+    pos_ = cut.at;
+    skipBytes(static_cast<std::int64_t>(cut.bytesLeft));
+    if (!cut.inGroup) return Resumed::BytesSkipped;
+    if (cut_) { // the data ends the document
+        pos_ = input_.size();
+        return Resumed::EndOfInput;
+    }
+    return skipGroupFrom(cut.groupDepth) == SkipResult::Closed ? Resumed::GroupClosed : Resumed::EndOfInput;
 }
 
 } // namespace zindra::rtf::detail

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -74,11 +75,19 @@ public:
     std::size_t position() const noexcept { return pos_; }
     std::string_view input() const noexcept { return input_; }
     void seek(std::size_t position) noexcept { pos_ = std::min(position, input_.size()); }
+    // The input is the first part of a document: a token or a skip that
+    // reaches its end is taken up again when the input is longer, and the
+    // end gives an End token with no more meaning than that.
+    void readFirstPart() noexcept { part_ = true; }
+    bool readsFirstPart() const noexcept { return part_; }
     // The same bytes, and more after them.
-    void extendTo(std::string_view input) noexcept { input_ = input; }
-    // Whether a skip ran into the end of the input: where the input is the
-    // first part of a document, what it skips may go on past that part.
-    bool skippedToEnd() const noexcept { return skippedToEnd_; }
+    void extendTo(std::string_view input) noexcept {
+        input_ = input;
+        part_ = false;
+    }
+    // Whether a skip (or, in a first part, a token) ran into the end of the
+    // input: in a first part, what it took may go on past it.
+    bool skippedToEnd() const noexcept { return cut_.has_value(); }
 
     // Skips the data of \binN: N bytes, or what is left of the input.
     void skipBytes(std::int64_t count) noexcept;
@@ -87,12 +96,29 @@ public:
     // Skips the rest of the current group, through its closing brace,
     // without interpreting it (\binN data is honoured so that braces in it do
     // not count), however deep the groups nested inside it.
-    SkipResult skipGroup() noexcept;
+    SkipResult skipGroup() noexcept { return skipGroupFrom(0); }
+
+    // Goes on with the skip that ran into the end of the input, or takes up
+    // the token cut there, once the input is longer (extendTo).
+    enum class Resumed { BytesSkipped, GroupClosed, EndOfInput };
+    Resumed resumeSkip() noexcept;
 
 private:
     std::string_view input_;
     std::size_t pos_ = 0;
-    bool skippedToEnd_ = false;
+    // Where the skip that ran into the end stood: the place to take up again
+    // (a control word there may have been cut), the binary data still to
+    // skip, and the group being skipped, with the groups open inside it.
+    struct CutSkip {
+        std::size_t at;
+        std::uint64_t bytesLeft;
+        bool inGroup;
+        std::size_t groupDepth;
+    };
+    std::optional<CutSkip> cut_;
+    bool part_ = false;
+
+    SkipResult skipGroupFrom(std::size_t depth) noexcept;
 
     Token controlWord() noexcept;
     std::int32_t readParam(bool& has) noexcept;

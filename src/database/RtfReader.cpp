@@ -127,8 +127,14 @@ public:
         lexer_.extendTo(bytes);
         text.limitTo(std::string_view::npos);
     }
-    // Whether a group or binary data skipped ran into the end of the bytes.
+    // The bytes are the first part of the document: reading stops at their
+    // end as if at readUntil's place, and what ran into that end is taken
+    // up again by readOnAfterSkip.
+    void readFirstPart() noexcept { lexer_.readFirstPart(); }
+    // Whether a group or binary data skipped, or a token, ran into the end of the bytes.
     bool skippedToEnd() const noexcept { return lexer_.skippedToEnd(); }
+    // Goes on with that skip or token, once there are more bytes, and reads on.
+    void readOnAfterSkip();
     // Whether the document's own group has closed.
     bool documentClosed() const noexcept { return depth_ == 0; }
 
@@ -255,6 +261,18 @@ std::size_t Reader<Formatted>::writableUpTo(std::string_view source) const {
 }
 
 template <bool Formatted>
+void Reader<Formatted>::readOnAfterSkip() {
+    Flow flow = Flow::Continue;
+    switch (lexer_.resumeSkip()) {
+    case Lexer::Resumed::BytesSkipped: break;
+    case Lexer::Resumed::GroupClosed: flow = closeGroup(); break;
+    case Lexer::Resumed::EndOfInput: flow = Flow::Finished; break;
+    }
+    if (flow == Flow::Continue) read();
+    else finish();
+}
+
+template <bool Formatted>
 bool Reader<Formatted>::readThroughFirstParagraph() {
     static_assert(!Formatted, "only the text is read this way");
     while (!text.contains('\n') || !inPlainBody()) {
@@ -284,6 +302,8 @@ void Reader<Formatted>::continueAt(std::size_t position) {
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
+    // The end of a first part is no end of the document: nothing happens there.
+    if (token.kind == TokenKind::End && lexer_.readsFirstPart()) return Flow::Continue;
     if (fallbackLeft_ > 0 && skipAsFallback(token)) return Flow::Continue;
     if (token.kind == TokenKind::HexByte || token.kind == TokenKind::HighBytes) {
         flushHighSurrogate();
@@ -425,6 +445,8 @@ typename Reader<Formatted>::Flow Reader<Formatted>::readPlainBody() {
             } else if (isLetter(next)) {
                 std::size_t end = i + 1;
                 while (end < n && isLetter(p[end])) ++end;
+                // A word at the end of what may be read is left to the tokens: it may go on.
+                if (end == n) break;
                 const std::string_view name = in.substr(i + 1, end - i - 1);
                 if (name != "par" && name != "line") break;
                 // A parameter is left to the tokens; a space after the word belongs to it.
@@ -819,7 +841,8 @@ TextBytes takeText(TextOutput& text, TextBytes* over) {
 // The text of `bytes`. With `over`, the buffer that holds them, which the
 // text is written over; readAgain then puts back bytes written over that are
 // needed after all.
-std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, TextBytes* over, const ReadAgain& readAgain) {
+std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, TextBytes* over, const ReadAgain& readAgain,
+                                      std::optional<std::size_t> splitAt = std::nullopt) {
     if (!isRtf(bytes)) return std::nullopt;
     const auto writeText = [&](TextOutput& text, std::size_t from) {
         if (over) {
@@ -840,14 +863,16 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
     // paragraph; the first reader reads no further than that place, and
     // checks there that it has that very state. Then reading on would give
     // what the second reader gave, and the two texts are the document's;
-    // else the first reads on alone, or, when it stopped inside something
-    // that goes on past the middle, the document is read again from its
-    // start. Which way it goes changes only the time.
-    const std::size_t split = bytes.size() >= kSplitFrom && parallelThreads() > 1 ? splitPlace(bytes)
-                                                                                    : std::string_view::npos;
+    // else the first reads on alone. Which way it goes changes only the time.
+    std::size_t split = std::string_view::npos;
+    if (splitAt)
+        split = *splitAt;
+    else if (bytes.size() >= kSplitFrom && parallelThreads() > 1)
+        split = splitPlace(bytes);
     Reader<false> second(bytes, raw);
     if (split != std::string_view::npos && second.readThroughFirstParagraph() && second.position() < split) {
         Reader<false> first(bytes.substr(0, split), raw);
+        first.readFirstPart();
         writeText(first.text, 0);
         // Not past the second half while it is read.
         first.text.limitTo(split);
@@ -862,18 +887,23 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
                 second.read();
         });
         first.seeWhole(bytes);
-        if (!first.skippedToEnd()) {
-            if (stop == Reader<false>::Stop::Finished && first.documentClosed()) return takeText(first.text, over);
-            if (stop == Reader<false>::Stop::Reached) {
-                if (first.sameStateAs(secondStart)) {
-                    first.text.append(second.text.data(), second.text.size(), bytes.size());
-                    return takeText(first.text, over);
-                }
-                if (!putBack(split)) return std::nullopt;
-                first.read();
+        if (first.skippedToEnd()) {
+            // It stopped inside a group or binary data that goes on past the middle.
+            if (!putBack(split)) return std::nullopt;
+            first.readOnAfterSkip();
+            return takeText(first.text, over);
+        }
+        if (stop == Reader<false>::Stop::Finished && first.documentClosed()) return takeText(first.text, over);
+        if (stop == Reader<false>::Stop::Reached) {
+            if (first.sameStateAs(secondStart)) {
+                first.text.append(second.text.data(), second.text.size(), bytes.size());
                 return takeText(first.text, over);
             }
+            if (!putBack(split)) return std::nullopt;
+            first.read();
+            return takeText(first.text, over);
         }
+        // Not expected: a reader that stops at a place between two tokens reaches it.
         if (!putBack(0)) return std::nullopt;
     }
     Reader<false> whole(bytes, raw);
@@ -891,6 +921,15 @@ std::optional<TextBytes> readDocumentText(std::string_view bytes, RawBytes raw) 
 std::optional<TextBytes> readDocumentTextInPlace(TextBytes bytes, RawBytes raw, const ReadAgain& readAgain) {
     return readDocument(std::string_view(bytes.data(), bytes.size()), raw, &bytes, readAgain);
 }
+
+namespace detail {
+
+std::optional<TextBytes> readDocumentTextInPlaceSplitAt(TextBytes bytes, RawBytes raw, const ReadAgain& readAgain,
+                                                        std::size_t split) {
+    return readDocument(std::string_view(bytes.data(), bytes.size()), raw, &bytes, readAgain, split);
+}
+
+} // namespace detail
 
 std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {
     std::optional<TextBytes> text = readDocumentText(bytes, raw);

@@ -23,10 +23,11 @@ QByteArray document(const QByteArray& body) {
 }
 
 // The text read over the document's own bytes, which are there to be read
-// again if `again`.
+// again if `again`; `askedFrom` gets where each reading again began.
 std::optional<std::string> readInPlace(const QByteArray& rtf, rtf::RawBytes raw = rtf::RawBytes::CodePage,
-                                       bool again = true) {
+                                       bool again = true, std::vector<std::size_t>* askedFrom = nullptr) {
     const auto readAgain = [&](std::size_t offset, char* into, std::size_t length) {
+        if (askedFrom) askedFrom->push_back(offset);
         if (!again || offset + length != std::size_t(rtf.size())) return false;
         std::memcpy(into, rtf.constData() + offset, length);
         return true;
@@ -220,6 +221,40 @@ private slots:
         }
     }
 
+    // However a document is divided between the two readers (a token, a
+    // group or binary data cut where the first stops), the text is the one
+    // read in one go.
+    void dividedAnywhere_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<bool>("utf8");
+        const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}\\f0 x\\par\r\n";
+        QTest::newRow("control words, escapes, Unicode")
+            << head + "{\\b Caff\\'e8}\\par \\u8364? e\\u-4064?x\\par\r\n\\tab a\\cell b\\row \\uc2\\u8364??y\\par}" << false;
+        QTest::newRow("skipped groups and binary data")
+            << head + "a{\\*\\x {b}\\}c\\bin2 }}d}e\\bin3 {}}f{\\pict 0123{\\*\\y z}}g\\par}" << false;
+        QTest::newRow("another code page, 8-bit letters and a surrogate pair")
+            << head + "\\f1 \xe0\xe1 \\'e2\\par\\f0 \xe8\\u-10179?\\u-8704?\\par}" << false;
+        QTest::newRow("UTF-8 as it is") << head + "Citt\xc3\xa0 \xe2\x82\xac \\'e8\xf0\x9f\x8e\xae\\par}" << true;
+    }
+
+    void dividedAnywhere() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(bool, utf8);
+        const auto raw = utf8 ? rtf::RawBytes::Utf8 : rtf::RawBytes::CodePage;
+        const auto whole = rtf::readText(view(rtf), raw);
+        QVERIFY(whole);
+        const auto readAgain = [&](std::size_t offset, char* into, std::size_t length) {
+            std::memcpy(into, rtf.constData() + offset, length);
+            return true;
+        };
+        for (qsizetype split = 1; split < rtf.size(); ++split) {
+            const auto text = rtf::detail::readDocumentTextInPlaceSplitAt(TextBytes(rtf.begin(), rtf.end()), raw,
+                                                                           readAgain, std::size_t(split));
+            QVERIFY2(text, qPrintable(QString::number(split)));
+            QCOMPARE(QString::fromStdString(std::string(text->begin(), text->end())), QString::fromStdString(*whole));
+        }
+    }
+
     // A big document is read in two halves at once when the second half can
     // begin in the state the first half leaves there; the text is the same
     // either way, whatever happens at the middle.
@@ -239,6 +274,11 @@ private slots:
             << "{\\*\\skipped " + paragraphs + "}" << QByteArray() << false;
         QTest::newRow("binary data across the middle")
             << "\\bin" + QByteArray::number(paragraphs.size()) + " " + paragraphs << QByteArray() << false;
+        QTest::newRow("binary data in a skipped group across the middle")
+            << "{\\*\\skipped x\\bin" + QByteArray::number(paragraphs.size()) + " " + paragraphs + "}}{y}"
+            << QByteArray() << false;
+        QTest::newRow("groups and escaped braces in a skipped group across the middle")
+            << "{\\*\\skipped {{\\b " + paragraphs + "\\}}\\{}{\\i z}}" << QByteArray() << false;
         // Read over its source, the first half's text outgrows it.
         QTest::newRow("8-bit letters before the middle") << QByteArray(3 * 1024 * 1024, '\xe0') << QByteArray() << true;
     }
@@ -268,7 +308,11 @@ private slots:
         QVERIFY(*text == joined);
         QVERIFY(text->size() > 2 * 1024 * 1024);
         QFETCH(bool, halvesJoin);
-        QVERIFY(readInPlace(rtf) == *text);
+        std::vector<std::size_t> askedFrom;
+        QVERIFY(readInPlace(rtf, rtf::RawBytes::CodePage, true, &askedFrom) == *text);
+        // What is read again is only ever bytes past the middle.
+        QCOMPARE(askedFrom.size(), std::size_t(halvesJoin ? 0 : 1));
+        QVERIFY(askedFrom.empty() || askedFrom.front() > std::size_t(rtf.size()) / 2);
         // Without its bytes to read again, reading over them fails where the
         // halves do not join, and never gives another text.
         const auto once = readInPlace(rtf, rtf::RawBytes::CodePage, false);
