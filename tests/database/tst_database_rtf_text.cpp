@@ -286,16 +286,18 @@ private slots:
     void bigDocuments() {
         QFETCH(QByteArray, middle);
         QFETCH(QByteArray, closing);
-        const QByteArray record = "-!-\\par\r\n{\\b Gioco %1}\\par\r\nPremi \\'e8 \\u8364? \\'c4\\par\r\n";
-        const auto body = [&](int megabytes) {
+        const auto body = [](int megabytes) {
+            const QByteArray record = "-!-\\par\r\n{\\b Gioco %1}\\par\r\nPremi \\'e8 \\u8364? \\'c4\\par\r\n";
             QByteArray out;
             for (int i = 0; out.size() < megabytes * 1024 * 1024; ++i) out += QByteArray(record).replace("%1", QByteArray::number(i));
             return out;
         };
+        // The same for every row, made once: under the sanitizers making them is slow.
+        static const QByteArray before = body(4), after = body(6);
         // The second half would begin past the middle of the whole: after the
         // middle's change, or inside it when it is big.
         const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}\\f0\\fs20 "
-                               + body(4) + middle + body(6) + closing + "}";
+                               + before + middle + after + closing + "}";
         const auto text = rtf::readText(view(rtf));
         QVERIFY(text);
         const auto paragraphs = rtf::readFormatted(view(rtf));
