@@ -3,7 +3,6 @@
 #include <QStringConverter>
 #include <algorithm>
 #include <atomic>
-#include <sys/stat.h>
 #include <vector>
 
 #include "database/LargePages.h"
@@ -48,8 +47,7 @@ std::optional<TextBytes> readWhole(int fd, std::size_t size, ContentDigest* dige
         }
     });
     // A file whose size changed while it was read is read again as a whole.
-    struct stat status {};
-    if (!complete || ::fstat(fd, &status) != 0 || std::uint64_t(status.st_size) != size)
+    if (!complete || !sizeUnchanged(fd, size))
         return std::nullopt;
     for (std::size_t at = 0; digest && at < size; at += ContentDigest::kBlock)
         digest->addBlockHash(hashes[at / ContentDigest::kBlock], std::min(ContentDigest::kBlock, size - at));
@@ -82,9 +80,7 @@ std::optional<TextLines> readLargeCheatFile(const ReadableFile& file, FileIdenti
         // The text is written over the bytes; those it wrote over that the
         // reader needs after all are read again, from the same file.
         const auto readAgain = [fd, size](std::size_t offset, char* into, std::size_t length) {
-            struct stat status {};
-            return readFileAt(fd, into, length, offset) && ::fstat(fd, &status) == 0
-                   && std::uint64_t(status.st_size) == size;
+            return readFileAt(fd, into, length, offset) && sizeUnchanged(fd, size);
         };
         std::optional<TextBytes> text = rtf::readDocumentTextInPlace(std::move(*bytes), rtf::RawBytes::CodePage, readAgain);
         if (text)

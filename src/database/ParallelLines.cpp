@@ -7,7 +7,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -365,8 +364,7 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
         if (mapping)
             mapping->release(i * pieceBytes, pieceBytes);
     });
-    struct stat status{};
-    if (changed || ::fstat(fd, &status) != 0 || std::uint64_t(status.st_size) != fileSize)
+    if (changed || !sizeUnchanged(fd, fileSize))
         return std::nullopt;
     for (std::size_t at = 0; digest && at < size; at += kBlock)
         digest->addBlockHash(hashes[at / kBlock], std::min(kBlock, size - at));

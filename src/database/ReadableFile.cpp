@@ -82,4 +82,10 @@ bool readFileAt(int fd, void* into, std::size_t length, std::uint64_t offset)
     return readUpTo(fd, static_cast<char*>(into), length, offset) == length;
 }
 
+bool sizeUnchanged(int fd, std::uint64_t size) noexcept
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && std::uint64_t(status.st_size) == size;
+}
+
 } // namespace zindra

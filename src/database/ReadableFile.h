@@ -46,4 +46,8 @@ std::size_t readUpTo(int fd, char* into, std::size_t length, std::uint64_t offse
 // the file ends first. Throws LoadStreamError when reading fails.
 bool readFileAt(int fd, void* into, std::size_t length, std::uint64_t offset);
 
+// Whether an open file still has the size it had when its reading began: a
+// reader that sees it changed reads the file again as a whole.
+bool sizeUnchanged(int fd, std::uint64_t size) noexcept;
+
 } // namespace zindra

@@ -99,7 +99,7 @@ Token Lexer::next() noexcept {
     // may go on past it: it is left for when the input is longer.
     const auto reachesEnd = [&](std::size_t start) {
         if (!part_ || pos_ < size) return false;
-        cut_ = CutSkip{start, 0, false, 0};
+        cut_ = Cut{start, 0, false, 0};
         return true;
     };
     while (pos_ < size) {
@@ -193,7 +193,7 @@ void Lexer::skipBytes(std::int64_t count) noexcept {
     if (count <= 0) return;
     const std::size_t left = input_.size() - pos_;
     if (static_cast<std::uint64_t>(count) > left) {
-        cut_ = CutSkip{input_.size(), static_cast<std::uint64_t>(count) - left, false, 0};
+        cut_ = Cut{input_.size(), static_cast<std::uint64_t>(count) - left, false, 0};
         pos_ = input_.size();
         return;
     }
@@ -205,7 +205,7 @@ Lexer::SkipResult Lexer::skipGroupFrom(std::size_t depth) noexcept {
     const std::size_t size = input_.size();
     // depth: groups opened inside the one being skipped
     const auto cutAt = [&](std::size_t at, std::uint64_t bytesLeft = 0) {
-        cut_ = CutSkip{at, bytesLeft, true, depth};
+        cut_ = Cut{at, bytesLeft, true, depth};
         pos_ = size;
         return SkipResult::EndOfInput;
     };
@@ -244,13 +244,13 @@ Lexer::SkipResult Lexer::skipGroupFrom(std::size_t depth) noexcept {
     return cutAt(size);
 }
 
-Lexer::Resumed Lexer::resumeSkip() noexcept {
-    if (!cut_) return Resumed::BytesSkipped;
-    const CutSkip cut = *cut_;
+Lexer::Resumed Lexer::resumeCut() noexcept {
+    if (!cut_) return Resumed::Reading;
+    const Cut cut = *cut_;
     cut_.reset();
     pos_ = cut.at;
     skipBytes(static_cast<std::int64_t>(cut.bytesLeft));
-    if (!cut.inGroup) return Resumed::BytesSkipped;
+    if (!cut.inGroup) return Resumed::Reading;
     if (cut_) { // the data ends the document
         pos_ = input_.size();
         return Resumed::EndOfInput;

@@ -85,9 +85,9 @@ public:
         input_ = input;
         part_ = false;
     }
-    // Whether a skip (or, in a first part, a token) ran into the end of the
-    // input: in a first part, what it took may go on past it.
-    bool skippedToEnd() const noexcept { return cut_.has_value(); }
+    // Whether a skip (or, in a first part, a token) was cut by the end of
+    // the input: in a first part, what it took may go on past it.
+    bool cutAtEnd() const noexcept { return cut_.has_value(); }
 
     // Skips the data of \binN: N bytes, or what is left of the input.
     void skipBytes(std::int64_t count) noexcept;
@@ -98,24 +98,25 @@ public:
     // not count), however deep the groups nested inside it.
     SkipResult skipGroup() noexcept { return skipGroupFrom(0); }
 
-    // Goes on with the skip that ran into the end of the input, or takes up
-    // the token cut there, once the input is longer (extendTo).
-    enum class Resumed { BytesSkipped, GroupClosed, EndOfInput };
-    Resumed resumeSkip() noexcept;
+    // Goes on with the skip cut by the end of the input, or goes back to
+    // the token cut there, once the input is longer (extendTo): then reading
+    // goes on, or the group skipped has closed, or the document has ended.
+    enum class Resumed { Reading, GroupClosed, EndOfInput };
+    Resumed resumeCut() noexcept;
 
 private:
     std::string_view input_;
     std::size_t pos_ = 0;
-    // Where the skip that ran into the end stood: the place to take up again
-    // (a control word there may have been cut), the binary data still to
-    // skip, and the group being skipped, with the groups open inside it.
-    struct CutSkip {
+    // What the end of the input cut: the place to take up again (the start
+    // of a token that may go on), the binary data still to skip, and the
+    // group being skipped, with the groups open inside it.
+    struct Cut {
         std::size_t at;
         std::uint64_t bytesLeft;
         bool inGroup;
         std::size_t groupDepth;
     };
-    std::optional<CutSkip> cut_;
+    std::optional<Cut> cut_;
     bool part_ = false;
 
     SkipResult skipGroupFrom(std::size_t depth) noexcept;

@@ -123,18 +123,15 @@ public:
     // Reading on from another place, with this state and no text yet.
     void continueAt(std::size_t position);
     // Reading on into `bytes`, which begin with the bytes read so far.
-    void seeWhole(std::string_view bytes) {
-        lexer_.extendTo(bytes);
-        text.limitTo(std::string_view::npos);
-    }
+    void seeWhole(std::string_view bytes) { lexer_.extendTo(bytes); }
     // The bytes are the first part of the document: reading stops at their
     // end as if at readUntil's place, and what ran into that end is taken
-    // up again by readOnAfterSkip.
+    // up again by readOnAfterCut. Its text stays before that end.
     void readFirstPart() noexcept { lexer_.readFirstPart(); }
-    // Whether a group or binary data skipped, or a token, ran into the end of the bytes.
-    bool skippedToEnd() const noexcept { return lexer_.skippedToEnd(); }
+    // Whether a group or binary data skipped, or a token, was cut by the end of the bytes.
+    bool cutAtEnd() const noexcept { return lexer_.cutAtEnd(); }
     // Goes on with that skip or token, once there are more bytes, and reads on.
-    void readOnAfterSkip();
+    void readOnAfterCut();
     // Whether the document's own group has closed.
     bool documentClosed() const noexcept { return depth_ == 0; }
 
@@ -261,10 +258,10 @@ std::size_t Reader<Formatted>::writableUpTo(std::string_view source) const {
 }
 
 template <bool Formatted>
-void Reader<Formatted>::readOnAfterSkip() {
+void Reader<Formatted>::readOnAfterCut() {
     Flow flow = Flow::Continue;
-    switch (lexer_.resumeSkip()) {
-    case Lexer::Resumed::BytesSkipped: break;
+    switch (lexer_.resumeCut()) {
+    case Lexer::Resumed::Reading: break;
     case Lexer::Resumed::GroupClosed: flow = closeGroup(); break;
     case Lexer::Resumed::EndOfInput: flow = Flow::Finished; break;
     }
@@ -846,7 +843,7 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
     if (!isRtf(bytes)) return std::nullopt;
     const auto writeText = [&](TextOutput& text, std::size_t from) {
         if (over) {
-            text.writeOver(over->data(), over->size(), from, std::string_view::npos);
+            text.writeOver(over->data(), over->size(), from);
         } else {
             // The text is rarely longer than its RTF source; growing it step
             // by step would copy it over and over.
@@ -860,8 +857,9 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
 
     // A big document is read in two halves at once. The second reader starts
     // past the middle in the state that the body has after its first
-    // paragraph; the first reader reads no further than that place, and
-    // checks there that it has that very state. Then reading on would give
+    // paragraph; the first reader sees no byte from that place on (and its
+    // text, behind its reading, stays before it: the two never touch each
+    // other's bytes), and checks there that it has that very state. Then reading on would give
     // what the second reader gave, and the two texts are the document's;
     // else the first reads on alone. Which way it goes changes only the time.
     std::size_t split = std::string_view::npos;
@@ -874,8 +872,6 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
         Reader<false> first(bytes.substr(0, split), raw);
         first.readFirstPart();
         writeText(first.text, 0);
-        // Not past the second half while it is read.
-        first.text.limitTo(split);
         second.continueAt(split);
         writeText(second.text, split);
         const Reader<false> secondStart = second;
@@ -887,10 +883,10 @@ std::optional<TextBytes> readDocument(std::string_view bytes, RawBytes raw, Text
                 second.read();
         });
         first.seeWhole(bytes);
-        if (first.skippedToEnd()) {
-            // It stopped inside a group or binary data that goes on past the middle.
+        if (first.cutAtEnd()) {
+            // It stopped inside something that goes on past the middle.
             if (!putBack(split)) return std::nullopt;
-            first.readOnAfterSkip();
+            first.readOnAfterCut();
             return takeText(first.text, over);
         }
         if (stop == Reader<false>::Stop::Finished && first.documentClosed()) return takeText(first.text, over);

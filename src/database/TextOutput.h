@@ -14,18 +14,14 @@ namespace zindra {
 class TextOutput {
 public:
     // From now on the text goes over `input` (of `length` bytes) from
-    // `start` on, never past `end`: places here are offsets in `input`.
-    // Call it while the text is empty.
-    void writeOver(char* input, std::size_t length, std::size_t start, std::size_t end) noexcept
+    // `start` on: places here are offsets in `input`. Call it while the text
+    // is empty.
+    void writeOver(char* input, std::size_t length, std::size_t start) noexcept
     {
         over_ = input;
         overLength_ = length;
         start_ = start;
-        end_ = end;
     }
-    // Moves the place the text may not pass (another reader may be at work
-    // beyond it).
-    void limitTo(std::size_t end) noexcept { end_ = end; }
     bool writesOver() const noexcept { return over_ != nullptr; }
 
     // Appends n bytes, which may lie in the input, the caller having read
@@ -35,7 +31,7 @@ public:
     void append(const char* data, std::size_t n, std::size_t readUpTo)
     {
         if (over_) {
-            if (start_ + size_ + n <= std::min({readUpTo, end_, overLength_})) {
+            if (start_ + size_ + n <= std::min(readUpTo, overLength_)) {
                 // The source may be the very bytes written over, further on.
                 std::memmove(over_ + start_ + size_, data, n);
                 size_ += n;
@@ -71,7 +67,6 @@ private:
     char* over_ = nullptr;
     std::size_t overLength_ = 0;
     std::size_t start_ = 0;
-    std::size_t end_ = 0;
     std::size_t size_ = 0; // written over
 };
 

@@ -22,17 +22,22 @@ QByteArray document(const QByteArray& body) {
            + body + "}";
 }
 
-// The text read over the document's own bytes, which are there to be read
-// again if `again`; `askedFrom` gets where each reading again began.
-std::optional<std::string> readInPlace(const QByteArray& rtf, rtf::RawBytes raw = rtf::RawBytes::CodePage,
-                                       bool again = true, std::vector<std::size_t>* askedFrom = nullptr) {
-    const auto readAgain = [&](std::size_t offset, char* into, std::size_t length) {
+// Reads the bytes of `rtf` again, what is asked being always up to its end,
+// if `again`; `askedFrom` gets where each reading again began.
+rtf::ReadAgain readAgainFrom(const QByteArray& rtf, bool again = true, std::vector<std::size_t>* askedFrom = nullptr) {
+    return [&rtf, again, askedFrom](std::size_t offset, char* into, std::size_t length) {
         if (askedFrom) askedFrom->push_back(offset);
         if (!again || offset + length != std::size_t(rtf.size())) return false;
         std::memcpy(into, rtf.constData() + offset, length);
         return true;
     };
-    const auto text = rtf::readDocumentTextInPlace(TextBytes(rtf.begin(), rtf.end()), raw, readAgain);
+}
+
+// The text read over the document's own bytes, as readAgainFrom reads them again.
+std::optional<std::string> readInPlace(const QByteArray& rtf, rtf::RawBytes raw = rtf::RawBytes::CodePage,
+                                       bool again = true, std::vector<std::size_t>* askedFrom = nullptr) {
+    const auto text
+        = rtf::readDocumentTextInPlace(TextBytes(rtf.begin(), rtf.end()), raw, readAgainFrom(rtf, again, askedFrom));
     if (!text) return std::nullopt;
     return std::string(text->begin(), text->end());
 }
@@ -243,13 +248,9 @@ private slots:
         const auto raw = utf8 ? rtf::RawBytes::Utf8 : rtf::RawBytes::CodePage;
         const auto whole = rtf::readText(view(rtf), raw);
         QVERIFY(whole);
-        const auto readAgain = [&](std::size_t offset, char* into, std::size_t length) {
-            std::memcpy(into, rtf.constData() + offset, length);
-            return true;
-        };
         for (qsizetype split = 1; split < rtf.size(); ++split) {
             const auto text = rtf::detail::readDocumentTextInPlaceSplitAt(TextBytes(rtf.begin(), rtf.end()), raw,
-                                                                           readAgain, std::size_t(split));
+                                                                           readAgainFrom(rtf), std::size_t(split));
             QVERIFY2(text, qPrintable(QString::number(split)));
             QCOMPARE(QString::fromStdString(std::string(text->begin(), text->end())), QString::fromStdString(*whole));
         }
