@@ -54,8 +54,12 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         std::size_t title;
         std::size_t bodyEnd;
     };
+    // Fresh memory filled on one thread: its pages are made ready on all
+    // cores first (the entries' below too).
     std::vector<Record> records;
     records.reserve(markers.size());
+    adviseLargePages(records);
+    populatePagesOnAllCores(records);
     std::size_t m = 0;
     for (;;) {
         // Search from line m: every line examined is reported, the marker line
@@ -88,6 +92,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
     std::vector<CheatEntry> entries;
     entries.reserve(records.size());
     adviseLargePages(entries);
+    populatePagesOnAllCores(entries);
     entries.resize(records.size());
     constexpr std::size_t kRecordsPerTask = 16384;
     constexpr std::size_t kTitlesAhead = 8;

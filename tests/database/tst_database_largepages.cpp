@@ -1,11 +1,13 @@
 // Large pages behind big buffers and the heap's room for a build.
 #include <QtTest>
 
+#include <algorithm>
 #include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "database/LargePages.h"
@@ -112,6 +114,19 @@ struct FreshMemory {
     FreshMemory& operator=(const FreshMemory&) = delete;
 };
 
+// Which of the small pages of [start, start + bytes) are in memory.
+std::vector<bool> pagesPresent(const char* start, std::size_t bytes)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> present((bytes + page - 1) / page);
+    if (mincore(const_cast<char*>(start), bytes, present.data()) != 0)
+        return {};
+    std::vector<bool> result(present.size());
+    for (std::size_t i = 0; i < present.size(); ++i)
+        result[i] = present[i] & 1;
+    return result;
+}
+
 } // namespace
 
 class TestLargePages : public QObject {
@@ -119,6 +134,8 @@ class TestLargePages : public QObject {
 private slots:
     void bigBufferGetsLargePages_data();
     void bigBufferGetsLargePages();
+    void populatedPagesArePresent_data();
+    void populatedPagesArePresent();
 #ifndef ZINDRA_SANITIZED
     void heapKeepsItsRoom();
 #endif
@@ -186,6 +203,56 @@ void TestLargePages::bigBufferGetsLargePages()
     QCOMPARE(reinterpret_cast<const void*>(after->begin), static_cast<const void*>(data - offset + from));
     QCOMPARE(reinterpret_cast<const void*>(after->end), static_cast<const void*>(data - offset + to));
     QCOMPARE(after->eligible, setting.onAdvice ? 1 : 0);
+}
+
+void TestLargePages::populatedPagesArePresent_data()
+{
+    // Where the buffer starts past a page boundary, and its size.
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("bytes");
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    QTest::newRow("one large page") << 0ll << qint64(kLargePage);
+    QTest::newRow("many large pages, on a boundary") << 0ll << qint64(9 * kLargePage);
+    QTest::newRow("many large pages, anywhere") << 12345ll << qint64(9 * kLargePage) + 777;
+    QTest::newRow("small pages only") << page << 5 * page;
+    QTest::newRow("one byte short of a page") << 1ll << page - 1;
+}
+
+// Every whole page inside the buffer is in memory afterwards, the pages it
+// only shares with what lies around it are not, and neither is anything past it.
+void TestLargePages::populatedPagesArePresent()
+{
+    QFETCH(qint64, offset);
+    QFETCH(qint64, bytes);
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    FreshMemory memory(std::size_t(bytes) + 4 * kLargePage);
+    QVERIFY(memory.start != MAP_FAILED);
+    const std::uintptr_t boundary = (reinterpret_cast<std::uintptr_t>(memory.start) + kLargePage) & ~(kLargePage - 1);
+    char* const data = reinterpret_cast<char*>(boundary + std::uintptr_t(offset));
+    const FreshMemory probe(page);
+    QVERIFY(probe.start != MAP_FAILED);
+    if (madvise(probe.start, page, MADV_POPULATE_WRITE) != 0)
+        QSKIP("this kernel cannot be asked to bring pages into memory");
+    // Small pages only, so that each page tells on its own.
+    QCOMPARE(madvise(memory.start, memory.size, MADV_NOHUGEPAGE), 0);
+    const std::vector<bool> before = pagesPresent(memory.start, memory.size);
+    QVERIFY2(!before.empty(), "mincore does not tell which pages are in memory");
+    QCOMPARE(std::count(before.begin(), before.end(), true), 0);
+
+    populatePagesOnAllCores(data, std::size_t(bytes));
+
+    const std::vector<bool> after = pagesPresent(memory.start, memory.size);
+    const std::size_t base = reinterpret_cast<std::uintptr_t>(memory.start) / page;
+    const std::size_t firstWhole = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page - base;
+    const std::size_t endWhole = (reinterpret_cast<std::uintptr_t>(data) + std::size_t(bytes)) / page - base;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const bool inside = i >= firstWhole && i < endWhole;
+        if (after[i] != inside)
+            QFAIL(qPrintable(QStringLiteral("page %1 of the mapping, %2 the buffer, is %3")
+                                 .arg(i)
+                                 .arg(inside ? "wholly inside" : "not wholly inside")
+                                 .arg(after[i] ? "in memory" : "not in memory")));
+    }
 }
 
 #ifndef ZINDRA_SANITIZED
