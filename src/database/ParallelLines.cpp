@@ -151,8 +151,8 @@ PieceSize countPiece(const Piece& piece)
 // countPiece), and the offset in the document of each line that begins in
 // the piece at starts; keeps in startsInPiece where those lines begin in the
 // piece. Returns what it wrote.
-PieceSize writePiece(const Piece& piece, std::size_t room, char* out, std::size_t textOffset, std::size_t* starts,
-                     std::vector<std::size_t>& startsInPiece)
+PieceSize writePiece(const Piece& piece, std::size_t room, char* out, std::size_t textOffset, LineStarts& starts,
+                     std::size_t firstLine, std::vector<std::size_t>& startsInPiece)
 {
     const unsigned char* const p = piece.data;
     const std::size_t n = piece.length;
@@ -161,7 +161,7 @@ PieceSize writePiece(const Piece& piece, std::size_t room, char* out, std::size_
     std::size_t lines = 0;
     const auto lineBegins = [&](std::size_t at) {
         if (at < n) { // a line beginning after the piece is the next piece's
-            starts[lines++] = textOffset + o;
+            starts.set(firstLine + lines++, textOffset + o);
             startsInPiece.push_back(at);
         }
     };
@@ -323,14 +323,12 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
 
     const std::vector<PieceSize> places = placesOf(sizes);
     TextBytes text;
-    LineStarts starts;
     text.reserve(places.back().bytes);
-    starts.reserve(places.back().lines);
     // The advice goes before the first touch, which the threads make.
     adviseLargePages(text);
-    adviseLargePages(starts);
     text.resize(places.back().bytes);
-    starts.resize(places.back().lines);
+    LineStarts starts(places.back().bytes);
+    starts.resizeForSetting(places.back().lines);
 
     // The hashes of the digest's blocks, of the bytes that make the text.
     constexpr std::size_t kBlock = ContentDigest::kBlock;
@@ -346,7 +344,7 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
             }
             startsInPiece.clear();
             const PieceSize written = writePiece(*piece, sizes[i].bytes, text.data() + places[i].bytes, places[i].bytes,
-                                                 starts.data() + places[i].lines, startsInPiece);
+                                                 starts, places[i].lines, startsInPiece);
             if (written != sizes[i]) { // the file changed between the two readings
                 changed = true;
                 return;
@@ -394,28 +392,26 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
                          + beginsLine(begin);
     });
     const std::vector<PieceSize> places = placesOf(sizes);
-    LineStarts starts;
-    starts.reserve(places.back().lines);
-    adviseLargePages(starts);
-    starts.resize(places.back().lines);
+    LineStarts starts(size);
+    starts.resizeForSetting(places.back().lines);
 
     std::vector<std::vector<std::size_t>> found(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned) {
         const std::size_t begin = i * pieceBytes;
         const std::size_t end = std::min(size, begin + pieceBytes);
-        std::size_t* const first = starts.data() + places[i].lines;
-        std::size_t* next = first;
+        const std::size_t first = places[i].lines;
+        std::size_t next = first;
         if (beginsLine(begin))
-            *next++ = begin;
+            starts.set(next++, begin);
         textscan::forEachLineEndByte(data + begin, end - begin, [&](std::size_t at) {
             if (begin + at + 1 < end)
-                *next++ = begin + at + 1;
+                starts.set(next++, begin + at + 1);
         });
         if (needle.empty())
             return;
         const std::string_view rest(data + begin, std::min(size, end + needle.size() - 1) - begin);
         textscan::forEachMatch(rest, end - begin, needle, [&](std::size_t at) {
-            const std::size_t line = places[i].lines + std::size_t(std::upper_bound(first, next, begin + at) - first) - 1;
+            const std::size_t line = starts.firstAfter(first, next, begin + at) - 1;
             if (found[i].empty() || found[i].back() != line)
                 found[i].push_back(line);
         });

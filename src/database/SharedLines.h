@@ -1,12 +1,16 @@
 #pragma once
 // The text of a whole document, every line followed by '\n', and where each
 // line starts: what a document's lines and its entries' lines share.
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "database/LargePages.h"
 
 namespace zindra {
 
@@ -28,7 +32,84 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 
 using TextBytes = std::vector<char, UninitializedAllocator<char>>;
-using LineStarts = std::vector<std::size_t, UninitializedAllocator<std::size_t>>;
+
+// Where each line of a text starts. A text of up to 4 GiB, as every
+// collection is in practice, keeps these offsets in four bytes each instead
+// of eight: a big collection has millions of lines, and their starts are
+// fresh memory that every start of the program pays for.
+class LineStarts {
+public:
+    LineStarts() = default;
+    // For a text of `textBytes` bytes at most, which decides the width.
+    explicit LineStarts(std::size_t textBytes) : wide_(textBytes > kNarrowTextBytes) {}
+
+    std::size_t size() const noexcept { return wide_ ? wideStarts_.size() : narrowStarts_.size(); }
+    bool empty() const noexcept { return size() == 0; }
+    std::size_t operator[](std::size_t k) const noexcept { return wide_ ? wideStarts_[k] : narrowStarts_[k]; }
+
+    // Room for `lines` starts, with large pages asked for; push_back then adds them.
+    void reserve(std::size_t lines)
+    {
+        if (wide_) {
+            wideStarts_.reserve(lines);
+            adviseLargePages(wideStarts_);
+        } else {
+            narrowStarts_.reserve(lines);
+            adviseLargePages(narrowStarts_);
+        }
+    }
+    void push_back(std::size_t start)
+    {
+        if (wide_) {
+            wideStarts_.push_back(start);
+        } else {
+            assert(start < kNarrowTextBytes);
+            narrowStarts_.push_back(std::uint32_t(start));
+        }
+    }
+    // `lines` starts left as they come, with large pages asked for: threads
+    // then set each one in place.
+    void resizeForSetting(std::size_t lines)
+    {
+        reserve(lines);
+        if (wide_)
+            wideStarts_.resize(lines);
+        else
+            narrowStarts_.resize(lines);
+    }
+    void set(std::size_t k, std::size_t start) noexcept
+    {
+        if (wide_) {
+            wideStarts_[k] = start;
+        } else {
+            assert(start < kNarrowTextBytes);
+            narrowStarts_[k] = std::uint32_t(start);
+        }
+    }
+
+    // The first line of [from, to) that starts after `offset`, or `to`; the
+    // lines of that range are in order.
+    std::size_t firstAfter(std::size_t from, std::size_t to, std::size_t offset) const noexcept
+    {
+        std::size_t low = from, high = to;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if ((*this)[middle] <= offset)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+private:
+    // Every offset into a text of at most this many bytes fits in four bytes.
+    static constexpr std::size_t kNarrowTextBytes = std::size_t(1) << 32;
+
+    bool wide_ = false;
+    std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> narrowStarts_;
+    std::vector<std::size_t, UninitializedAllocator<std::size_t>> wideStarts_;
+};
 
 // Never changed once shared.
 struct SharedLines {

@@ -22,11 +22,11 @@ TextLines TextLines::fromText(TextBytes text)
         return lines;
     auto shared = std::make_shared<SharedLines>();
     LineStarts& starts = shared->starts;
+    starts = LineStarts(size + 1); // a last line end may be added
 
     // Every line but the first starts after a CR or a LF: sized once, for
     // every kind of line end.
     starts.reserve(textscan::countBytes(text.data(), size, '\n', '\r') + 1);
-    adviseLargePages(starts);
 
     // Each line end becomes one '\n', in place: the lines move down by the
     // CRs dropped so far (not at all in a file of LF line ends).
@@ -120,9 +120,7 @@ std::vector<std::size_t> TextLines::linesContaining(std::string_view needle) con
     std::size_t line = 0;
     forEachMatch(text, needle, [&](std::size_t offset) {
         // The line holding the match: the last one starting at or before it.
-        line = std::size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(line), starts.end(), offset)
-                           - starts.begin())
-               - 1;
+        line = starts.firstAfter(line, starts.size(), offset) - 1;
         found.push_back(line);
         // Once listed, the rest of the line need not be searched.
         return line + 1 < starts.size() ? starts[line + 1] : text.size();

@@ -15,6 +15,8 @@ private slots:
     void lineEndsAtEveryOffset();
     void linesContaining_data();
     void linesContaining();
+    void lineStartsKeepEveryOffset_data();
+    void lineStartsKeepEveryOffset();
 };
 
 void TestTextLines::split_data()
@@ -146,6 +148,50 @@ void TestTextLines::linesContaining()
                 expected << int(k);
         const std::vector<std::size_t> actual = got.linesContaining("-!-");
         QCOMPARE(QList<int>(actual.begin(), actual.end()), expected);
+    }
+}
+
+void TestTextLines::lineStartsKeepEveryOffset_data()
+{
+    // The text's size decides how the starts are kept; the starts, ascending,
+    // are offsets into it. No text is made: only its size matters.
+    QTest::addColumn<quint64>("textBytes");
+    QTest::addColumn<QList<quint64>>("starts");
+    const quint64 four = quint64(1) << 32;
+    QTest::newRow("small text") << quint64(100) << QList<quint64>{0, 1, 50, 99};
+    QTest::newRow("4 GiB text, its last byte") << four << QList<quint64>{0, four / 2, four - 2, four - 1};
+    QTest::newRow("past 4 GiB") << four + 1 << QList<quint64>{0, 7, four - 1, four};
+    QTest::newRow("far past 4 GiB") << 5 * four << QList<quint64>{1, four + 3, 3 * four, 5 * four - 1};
+}
+
+// Every start reads back as it was given, whether pushed one after another or
+// set in place, and a search finds the first line after any offset.
+void TestTextLines::lineStartsKeepEveryOffset()
+{
+    QFETCH(quint64, textBytes);
+    QFETCH(QList<quint64>, starts);
+    LineStarts pushed(textBytes);
+    pushed.reserve(std::size_t(starts.size()));
+    for (const quint64 start : starts)
+        pushed.push_back(std::size_t(start));
+    LineStarts set(textBytes);
+    set.resizeForSetting(std::size_t(starts.size()));
+    for (qsizetype k = starts.size() - 1; k >= 0; --k)
+        set.set(std::size_t(k), std::size_t(starts[k]));
+
+    for (const LineStarts* kept : {&pushed, &set}) {
+        QCOMPARE(kept->size(), std::size_t(starts.size()));
+        for (qsizetype k = 0; k < starts.size(); ++k)
+            QCOMPARE(quint64((*kept)[std::size_t(k)]), starts[k]);
+        for (qsizetype k = 0; k < starts.size(); ++k) {
+            const auto offset = std::size_t(starts[k]);
+            QCOMPARE(kept->firstAfter(0, kept->size(), offset), std::size_t(k + 1));
+            if (offset > 0)
+                QCOMPARE(kept->firstAfter(0, kept->size(), offset - 1), std::size_t(k));
+        }
+        // Limited to a range, the search ends at the range's end.
+        QCOMPARE(kept->firstAfter(0, 2, std::size_t(starts.last())), std::size_t(2));
+        QCOMPARE(kept->firstAfter(1, kept->size(), 0), std::size_t(1));
     }
 }
 
