@@ -19,6 +19,31 @@ LineList::LineList(std::shared_ptr<const SharedLines> document, std::size_t firs
     assert(first + count <= shared_->starts.size());
 }
 
+LineList::LineList(const LineList& other)
+    : owned_(other.owned_ ? std::make_unique<Owned>(*other.owned_) : nullptr)
+    , shared_(other.shared_)
+    , first_(other.first_)
+    , count_(other.count_)
+{
+}
+
+LineList& LineList::operator=(const LineList& other)
+{
+    if (this != &other)
+        *this = LineList(other);
+    return *this;
+}
+
+LineList::~LineList() = default;
+
+LineList::Owned& LineList::owned()
+{
+    own();
+    if (!owned_)
+        owned_ = std::make_unique<Owned>();
+    return *owned_;
+}
+
 namespace {
 
 std::string_view textOf(const SharedLines& document) noexcept
@@ -37,7 +62,7 @@ std::size_t sharedEnd(const SharedLines& document, std::size_t k) noexcept
 std::string_view LineList::text() const noexcept
 {
     if (!shared_)
-        return text_;
+        return owned_ ? std::string_view(owned_->text) : std::string_view();
     if (count_ == 0)
         return {};
     const std::size_t start = shared_->starts[first_];
@@ -59,8 +84,10 @@ void LineList::own()
             throw std::length_error("entry text too long");
         ends.push_back(std::uint32_t(end));
     }
-    text_.assign(count_ ? textOf(*document).substr(base, ends.back() + 1) : std::string_view());
-    ends_ = std::move(ends);
+    auto owned = std::make_unique<Owned>();
+    owned->text.assign(count_ ? textOf(*document).substr(base, ends.back() + 1) : std::string_view());
+    owned->ends = std::move(ends);
+    owned_ = std::move(owned);
     first_ = count_ = 0;
 }
 
@@ -71,35 +98,34 @@ std::string_view LineList::operator[](std::size_t i) const noexcept
         const std::size_t start = shared_->starts[first_ + i];
         return textOf(*shared_).substr(start, sharedEnd(*shared_, first_ + i) - start);
     }
-    const std::size_t start = i == 0 ? 0 : std::size_t(ends_[i - 1]) + 1;
-    return std::string_view(text_).substr(start, ends_[i] - start);
+    const std::size_t start = i == 0 ? 0 : std::size_t(owned_->ends[i - 1]) + 1;
+    return std::string_view(owned_->text).substr(start, owned_->ends[i] - start);
 }
 
 void LineList::push_back(std::string_view line)
 {
     assert(line.find_first_of("\r\n") == std::string_view::npos);
-    own();
-    const std::size_t end = text_.size() + line.size();
+    Owned& lines = owned();
+    const std::size_t end = lines.text.size() + line.size();
     if (end >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("entry text too long");
-    text_.append(line);
-    text_.push_back('\n');
-    ends_.push_back(std::uint32_t(end));
+    lines.text.append(line);
+    lines.text.push_back('\n');
+    lines.ends.push_back(std::uint32_t(end));
 }
 
 void LineList::clear() noexcept
 {
     shared_.reset();
     first_ = count_ = 0;
-    text_.clear();
-    ends_.clear();
+    owned_.reset();
 }
 
 void LineList::reserve(std::size_t lines, std::size_t bytes)
 {
-    own();
-    ends_.reserve(lines);
-    text_.reserve(bytes);
+    Owned& owned = this->owned();
+    owned.ends.reserve(lines);
+    owned.text.reserve(bytes);
 }
 
 std::vector<std::string> LineList::toVector() const

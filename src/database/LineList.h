@@ -68,7 +68,13 @@ public:
             push_back(*first);
     }
 
-    std::size_t size() const noexcept { return shared_ ? count_ : ends_.size(); }
+    LineList(const LineList& other);
+    LineList& operator=(const LineList& other);
+    LineList(LineList&&) noexcept = default;
+    LineList& operator=(LineList&&) noexcept = default;
+    ~LineList();
+
+    std::size_t size() const noexcept { return shared_ ? count_ : owned_ ? owned_->ends.size() : 0; }
     bool empty() const noexcept { return size() == 0; }
     std::string_view operator[](std::size_t i) const noexcept;
     std::string_view front() const noexcept { return (*this)[0]; }
@@ -95,9 +101,16 @@ private:
     // A shared list becomes an owned copy before it is changed.
     void own();
 
-    std::string text_;
-    std::vector<std::uint32_t> ends_; // offset of each line's '\n'
-    // When set, the lines are the shared ones and text_ and ends_ are unused.
+    // Lines of the list's own, behind one pointer: most lists share a
+    // document's lines, and a big collection holds hundreds of thousands.
+    struct Owned {
+        std::string text;
+        std::vector<std::uint32_t> ends; // offset of each line's '\n'
+    };
+    Owned& owned();
+
+    std::unique_ptr<Owned> owned_; // null when the list has no lines of its own
+    // When set, the lines are the shared ones and owned_ is null.
     std::shared_ptr<const SharedLines> shared_;
     std::size_t first_ = 0;
     std::size_t count_ = 0;

@@ -19,6 +19,7 @@ private slots:
     void sharedLinesActAsOwnedOnes_data();
     void sharedLinesActAsOwnedOnes();
     void changingASharedListLeavesTheOthers();
+    void copiesOfOwnedListsAreApart();
 };
 
 void TestLineList::holdsLinesAsGiven_data()
@@ -149,6 +150,37 @@ void TestLineList::changingASharedListLeavesTheOthers()
     d.push_back("a2");
     QCOMPARE(d, (LineList{"A", "a1", "a2"}));
     QCOMPARE(d.text(), std::string_view("A\na1\na2\n"));
+}
+
+// A list of its own lines is a value too: a copy, made or assigned, changes
+// apart from the list it came from; a list moved away from is empty and
+// takes lines again.
+void TestLineList::copiesOfOwnedListsAreApart()
+{
+    LineList x{"a", "b"};
+    LineList y = x;
+    y.push_back("c");
+    QCOMPARE(x, (LineList{"a", "b"}));
+    QCOMPARE(y, (LineList{"a", "b", "c"}));
+
+    LineList z{"old"};
+    z = y;
+    z.clear();
+    z.push_back("z");
+    QCOMPARE(y, (LineList{"a", "b", "c"}));
+    QCOMPARE(z, LineList{"z"});
+
+    const LineList& same = z;
+    z = same;
+    QCOMPARE(z, LineList{"z"});
+
+    LineList moved = std::move(x);
+    QCOMPARE(moved, (LineList{"a", "b"}));
+    QVERIFY(x.empty()); // its state after the move is what is checked
+    QCOMPARE(x.text(), std::string_view());
+    x.push_back("again");
+    QCOMPARE(x, LineList{"again"});
+    QCOMPARE(moved, (LineList{"a", "b"}));
 }
 
 QTEST_APPLESS_MAIN(TestLineList)
