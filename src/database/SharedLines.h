@@ -1,11 +1,14 @@
 #pragma once
 // The text of a whole document, every line followed by '\n', and where each
 // line starts: what a document's lines and its entries' lines share.
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
+#include <ranges>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -50,61 +53,56 @@ public:
     // Room for `lines` starts, with large pages asked for; push_back then adds them.
     void reserve(std::size_t lines)
     {
-        if (wide_) {
-            wideStarts_.reserve(lines);
-            adviseLargePages(wideStarts_);
-        } else {
-            narrowStarts_.reserve(lines);
-            adviseLargePages(narrowStarts_);
-        }
+        onStarts([&](auto& starts) {
+            starts.reserve(lines);
+            adviseLargePages(starts);
+        });
     }
     void push_back(std::size_t start)
     {
-        if (wide_) {
-            wideStarts_.push_back(start);
-        } else {
-            assert(start < kNarrowTextBytes);
-            narrowStarts_.push_back(std::uint32_t(start));
-        }
+        onStarts([&](auto& starts) { starts.push_back(kept(starts, start)); });
     }
     // `lines` starts left as they come, with large pages asked for: threads
     // then set each one in place.
     void resizeForSetting(std::size_t lines)
     {
         reserve(lines);
-        if (wide_)
-            wideStarts_.resize(lines);
-        else
-            narrowStarts_.resize(lines);
+        onStarts([&](auto& starts) { starts.resize(lines); });
     }
     void set(std::size_t k, std::size_t start) noexcept
     {
-        if (wide_) {
-            wideStarts_[k] = start;
-        } else {
-            assert(start < kNarrowTextBytes);
-            narrowStarts_[k] = std::uint32_t(start);
-        }
+        onStarts([&](auto& starts) { starts[k] = kept(starts, start); });
     }
 
     // The first line of [from, to) that starts after `offset`, or `to`; the
     // lines of that range are in order.
     std::size_t firstAfter(std::size_t from, std::size_t to, std::size_t offset) const noexcept
     {
-        std::size_t low = from, high = to;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if ((*this)[middle] <= offset)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low;
+        const auto lines = std::views::iota(from, to);
+        const auto after = std::ranges::partition_point(lines, [&](std::size_t k) { return (*this)[k] <= offset; });
+        return from + std::size_t(after - lines.begin());
     }
 
 private:
     // Every offset into a text of at most this many bytes fits in four bytes.
     static constexpr std::size_t kNarrowTextBytes = std::size_t(1) << 32;
+
+    // Calls work with the starts in the width in use.
+    template <typename Work>
+    void onStarts(Work&& work)
+    {
+        if (wide_)
+            work(wideStarts_);
+        else
+            work(narrowStarts_);
+    }
+    // A start as the starts of that width keep it.
+    template <typename Starts>
+    static typename Starts::value_type kept(const Starts&, std::size_t start) noexcept
+    {
+        assert(start <= std::numeric_limits<typename Starts::value_type>::max());
+        return typename Starts::value_type(start);
+    }
 
     bool wide_ = false;
     std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> narrowStarts_;
