@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <ranges>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -41,6 +40,19 @@ using TextBytes = std::vector<char, UninitializedAllocator<char>>;
 // of eight: a big collection has millions of lines, and their starts are
 // fresh memory that every start of the program pays for.
 class LineStarts {
+    // Calls work with the starts in the width in use. Defined before the
+    // members that use it, which take their result type from it.
+    template <typename Work>
+    decltype(auto) onStarts(Work&& work)
+    {
+        return wide_ ? work(wideStarts_) : work(narrowStarts_);
+    }
+    template <typename Work>
+    decltype(auto) onStarts(Work&& work) const
+    {
+        return wide_ ? work(wideStarts_) : work(narrowStarts_);
+    }
+
 public:
     LineStarts() = default;
     // For a text of `textBytes` bytes at most, which decides the width.
@@ -78,24 +90,15 @@ public:
     // lines of that range are in order.
     std::size_t firstAfter(std::size_t from, std::size_t to, std::size_t offset) const noexcept
     {
-        const auto lines = std::views::iota(from, to);
-        const auto after = std::ranges::partition_point(lines, [&](std::size_t k) { return (*this)[k] <= offset; });
-        return from + std::size_t(after - lines.begin());
+        return onStarts([&](const auto& starts) {
+            return std::size_t(std::upper_bound(starts.begin() + from, starts.begin() + to, offset) - starts.begin());
+        });
     }
 
 private:
     // Every offset into a text of at most this many bytes fits in four bytes.
     static constexpr std::size_t kNarrowTextBytes = std::size_t(1) << 32;
 
-    // Calls work with the starts in the width in use.
-    template <typename Work>
-    void onStarts(Work&& work)
-    {
-        if (wide_)
-            work(wideStarts_);
-        else
-            work(narrowStarts_);
-    }
     // A start as the starts of that width keep it.
     template <typename Starts>
     static typename Starts::value_type kept(const Starts&, std::size_t start) noexcept
