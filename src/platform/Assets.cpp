@@ -1,10 +1,17 @@
 #include "platform/Assets.h"
 
+#include <QByteArray>
+#include <QImageReader>
 #include <QString>
 
 QImage assetImage(const char* name)
 {
-    return QImage(QStringLiteral(":/assets/images/") + QLatin1String(name));
+    // Read in the format its name gives: left to find the format, the reader
+    // loads every image plugin first to ask it, each a library to map at start-up.
+    const QByteArray format = QByteArray(name).mid(QByteArray(name).lastIndexOf('.') + 1);
+    QImageReader reader(QStringLiteral(":/assets/images/") + QLatin1String(name), format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QIcon programIcon()

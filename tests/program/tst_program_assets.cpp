@@ -2,6 +2,7 @@
 // resources at their fixed sizes and are stored in the formats the windows
 // expect; the sample collection is exactly what a save would write.
 #include <QtEndian>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QtTest>
@@ -10,6 +11,8 @@
 #include <unicode/ucol.h>
 
 #include <memory>
+
+#include "platform/Assets.h"
 
 namespace {
 
@@ -72,6 +75,8 @@ class AssetsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: any other test may load an image plugin into this process.
+    void picturesLoadWithoutImagePlugins();
     void bitmapIsStoredAndLoadsAtItsSize_data();
     void bitmapIsStoredAndLoadsAtItsSize();
     void glyphHasNormalThenGreyedFrame_data();
@@ -84,6 +89,20 @@ private slots:
     void collectionIsInTitleOrder();
     void newCheatsSamplesAreWellFormed();
 };
+
+void AssetsTest::picturesLoadWithoutImagePlugins()
+{
+    const QStringList names = QDir(kResources).entryList({QStringLiteral("*.bmp")});
+    QVERIFY(names.contains(QStringLiteral("background.bmp")) && names.contains(QStringLiteral("print.bmp")));
+    for (const QString& name : names)
+        QVERIFY2(!assetImage(name.toLatin1().constData()).isNull(), qPrintable(name));
+    // Each plugin is a library the program would map for nothing at start-up.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Gui"));
+    QVERIFY2(!mapped.contains("/imageformats/"), "an image plugin was loaded");
+}
 
 void AssetsTest::bitmapIsStoredAndLoadsAtItsSize_data()
 {
@@ -107,7 +126,7 @@ void AssetsTest::bitmapIsStoredAndLoadsAtItsSize()
     QFETCH(int, height);
     QFETCH(int, bitsPerPixel);
 
-    const QImage image(kResources + name);
+    const QImage image = assetImage(name.toLatin1().constData());
     QVERIFY2(!image.isNull(), qPrintable(kResources + name));
     QCOMPARE(image.size(), QSize(width, height));
 
