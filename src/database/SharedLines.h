@@ -58,9 +58,15 @@ public:
     // For a text of `textBytes` bytes at most, which decides the width.
     explicit LineStarts(std::size_t textBytes) : wide_(textBytes > kNarrowTextBytes) {}
 
-    std::size_t size() const noexcept { return wide_ ? wideStarts_.size() : narrowStarts_.size(); }
+    std::size_t size() const noexcept
+    {
+        return onStarts([](const auto& starts) { return starts.size(); });
+    }
     bool empty() const noexcept { return size() == 0; }
-    std::size_t operator[](std::size_t k) const noexcept { return wide_ ? wideStarts_[k] : narrowStarts_[k]; }
+    std::size_t operator[](std::size_t k) const noexcept
+    {
+        return onStarts([k](const auto& starts) { return std::size_t(starts[k]); });
+    }
 
     // Room for `lines` starts, with large pages asked for; push_back then adds them.
     void reserve(std::size_t lines)

@@ -8,8 +8,8 @@ QImage assetImage(const char* name)
 {
     // Read in the format its name gives: left to find the format, the reader
     // loads every image plugin first to ask it, each a library to map at start-up.
-    const QByteArray format = QByteArray(name).mid(QByteArray(name).lastIndexOf('.') + 1);
-    QImageReader reader(QStringLiteral(":/assets/images/") + QLatin1String(name), format);
+    const QByteArray file(name);
+    QImageReader reader(QStringLiteral(":/assets/images/") + QLatin1String(file), file.mid(file.lastIndexOf('.') + 1));
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
