@@ -1,8 +1,10 @@
 #pragma once
 // Saving a list: the written form is refused exactly when some entry would not
-// read back (a line after its first holding "-!-", or a character the code
-// page cannot hold); otherwise it reads back to the same entries, and writing
-// those again gives the same bytes.
+// read back (a line after its first holding "-!-", or bytes that are no
+// UTF-8); otherwise it reads back to the same entries, writing those again
+// gives the same bytes, and it is in UTF-8 after a byte-order mark exactly
+// when some character does not fit the code page.
+#include <QByteArrayView>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,22 +18,34 @@
 
 inline bool readsBackUnchanged(const zindra::CheatEntry& entry)
 {
-    std::string scratch;
     for (std::size_t i = 0; i < entry.Lines.size(); ++i) {
         const std::string_view line = entry.Lines[i];
         if (i > 0 && line.find("-!-") != std::string_view::npos)
             return false;
-        if (zindra::cp1252::encode(line, scratch) != std::string_view::npos)
+        if (!QByteArrayView(line.data(), qsizetype(line.size())).isValidUtf8())
             return false;
     }
     return !entry.Lines.empty() && entry.Title == entry.Lines[0];
 }
 
+inline bool fitsCodePage(const zindra::CheatEntry& entry)
+{
+    std::string scratch;
+    for (std::string_view line : entry.Lines) {
+        if (zindra::cp1252::encode(line, scratch) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 inline void checkSaveReadsBack(const std::vector<const zindra::CheatEntry*>& list)
 {
     bool allFine = true;
-    for (const zindra::CheatEntry* entry : list)
+    bool codePage = true;
+    for (const zindra::CheatEntry* entry : list) {
         allFine = allFine && readsBackUnchanged(*entry);
+        codePage = codePage && fitsCodePage(*entry);
+    }
 
     std::string written;
     try {
@@ -41,6 +55,7 @@ inline void checkSaveReadsBack(const std::vector<const zindra::CheatEntry*>& lis
         return;
     }
     FUZZ_CHECK(allFine);
+    FUZZ_CHECK(written.starts_with("\xEF\xBB\xBF") == !codePage);
     const std::vector<zindra::CheatEntry> back = zindra::scanRecords(zindra::linesFromContent(written));
     FUZZ_CHECK(back.size() == list.size());
     for (std::size_t i = 0; i < back.size(); ++i)

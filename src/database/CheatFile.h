@@ -33,9 +33,8 @@ struct FileContent {
 };
 // Unicode text, a file that starts with a byte-order mark (UTF-8, UTF-16 or
 // UTF-32, either byte order), becomes UTF-8 without the mark; what cannot be
-// decoded becomes U+FFFD, which the code page cannot hold, so the writer
-// refuses to save it until it is replaced. Any other file stays as it is, in
-// the code page, byte for byte.
+// decoded becomes U+FFFD. Any other file stays as it is, in the code page,
+// byte for byte.
 FileContent fileContent(TextBytes bytes);
 // The content read as plain text, in UTF-8.
 TextBytes plainText(FileContent content);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "database/CodePage.h"
 #include "database/Errors.h"
@@ -17,6 +18,10 @@ namespace zindra {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Before a collection written in UTF-8: what tells the reader its encoding.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class Encoding { CodePage, Utf8 };
 
 // A line or a title as a message quotes it.
 std::string excerpt(std::string_view text)
@@ -24,11 +29,20 @@ std::string excerpt(std::string_view text)
     return utf8::excerpt(text, 60);
 }
 
+// "la gabola "<title>": la riga <n> <why>", what a refusal says of one entry.
+std::string faultOf(const CheatEntry& entry, std::size_t lineIndex, const std::string& why)
+{
+    std::string fault = "la gabola ";
+    if (entry.Title.empty())
+        fault += "(senza titolo)";
+    else
+        fault.append("\"").append(excerpt(entry.Title)).append("\"");
+    return fault + ": la riga " + std::to_string(lineIndex + 1) + " " + why;
+}
+
 [[noreturn]] void refuse(const CheatEntry& entry, std::size_t lineIndex, const std::string& why)
 {
-    const std::string title = entry.Title.empty() ? std::string("(senza titolo)") : "\"" + excerpt(entry.Title) + "\"";
-    throw InvalidEntryError("Impossibile salvare la gabola " + title + ": la riga " + std::to_string(lineIndex + 1)
-                            + " " + why);
+    throw InvalidEntryError("Impossibile salvare " + faultOf(entry, lineIndex, why));
 }
 
 std::string describeCharacter(std::string_view line, std::size_t at)
@@ -59,13 +73,13 @@ void checkLines(const CheatEntry& entry)
     }
 }
 
-// A character the code page cannot hold, at offset `at` of the entry's text.
-[[noreturn]] void refuseCharacter(const CheatEntry& entry, std::string_view text, std::size_t at)
+// What the file cannot hold at offset `at` of the entry's text, with its line.
+std::string characterFault(const CheatEntry& entry, std::string_view text, std::size_t at)
 {
     const std::size_t index = std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
     const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t lineStart = start == std::string_view::npos || start >= at ? 0 : start + 1;
-    refuse(entry, index, describeCharacter(entry.Lines[index], at - lineStart));
+    return faultOf(entry, index, describeCharacter(entry.Lines[index], at - lineStart));
 }
 
 void put(char*& out, std::string_view bytes)
@@ -74,8 +88,8 @@ void put(char*& out, std::string_view bytes)
     out += bytes.size();
 }
 
-// Throws InvalidEntryError, naming the line, for an entry that would not
-// read back as it is.
+// Throws InvalidEntryError, naming the line, for an entry whose lines would
+// not read back as they are.
 void checkEntry(const CheatEntry& entry)
 {
     if (entry.Lines.empty())
@@ -85,9 +99,11 @@ void checkEntry(const CheatEntry& entry)
     if (text.find('\r') != std::string_view::npos || text.find(kMarker, body) != std::string_view::npos
         || textscan::countBytes(text.data(), text.size(), '\n', '\n') != entry.Lines.size())
         checkLines(entry);
-    const std::size_t refused = cp1252::firstNotEncodable(text);
-    if (refused != std::string_view::npos)
-        refuseCharacter(entry, text, refused);
+}
+
+bool fitsCodePage(const CheatEntry& entry)
+{
+    return entry.Lines.empty() || cp1252::firstNotEncodable(entry.Lines.text()) == std::string_view::npos;
 }
 
 // The most bytes the entry's record can take: a '\n' becomes two bytes, a
@@ -100,9 +116,21 @@ std::size_t roomFor(const CheatEntry& entry)
 // Room past the end of what is written, for a block of 16 bytes copied whole.
 constexpr std::size_t kSlack = 16;
 
+// Lines each ended by '\n', written at out with CR LF, as they are.
+void putLines(std::string_view text, char*& out)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        put(out, line);
+        put(out, kLineEnd);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
 // Writes the record of an entry that checkEntry passed at out, which has
 // roomFor(entry) + kSlack bytes.
-void writeEntry(const CheatEntry& entry, char*& out)
+void writeEntry(const CheatEntry& entry, Encoding encoding, char*& out)
 {
     put(out, kMarker);
     put(out, kLineEnd);
@@ -112,20 +140,48 @@ void writeEntry(const CheatEntry& entry, char*& out)
         put(out, kLineEnd);
         return;
     }
-    cp1252::encodeLines(entry.Lines.text(), out);
+    if (encoding == Encoding::CodePage)
+        cp1252::encodeLines(entry.Lines.text(), out);
+    else
+        putLines(entry.Lines.text(), out);
 }
 
+// Checks every entry and picks the encoding of the file: the code page when
+// every character fits, else UTF-8, which holds them all. Then only bytes
+// that are no text at all are refused, and every entry holding some is named.
 template <typename Range, typename Get>
-void checkEntries(const Range& entries, Get get)
+Encoding checkEntries(const Range& entries, Get get)
 {
-    for (const auto& e : entries)
+    bool codePage = true;
+    for (const auto& e : entries) {
         checkEntry(get(e));
+        codePage = codePage && fitsCodePage(get(e));
+    }
+    if (codePage)
+        return Encoding::CodePage;
+    std::vector<std::string> faults;
+    for (const auto& e : entries) {
+        const CheatEntry& entry = get(e);
+        const std::string_view text = entry.Lines.empty() ? std::string_view() : entry.Lines.text();
+        if (const std::size_t at = utf8::firstIllFormed(text); at != std::string_view::npos)
+            faults.push_back(characterFault(entry, text, at));
+    }
+    if (faults.size() == 1)
+        throw InvalidEntryError("Impossibile salvare " + faults.front());
+    if (!faults.empty()) {
+        std::string message = "Impossibile salvare " + std::to_string(faults.size()) + " gabole:";
+        for (const std::string& fault : faults)
+            message += "\n" + fault;
+        throw InvalidEntryError(message);
+    }
+    return Encoding::Utf8;
 }
 
 template <typename Range, typename Get>
 std::string buildWrittenForm(const Range& entries, Get get)
 {
-    std::size_t size = kSlack;
+    const Encoding encoding = checkEntries(entries, get);
+    std::size_t size = kSlack + kByteOrderMark.size();
     for (const auto& e : entries)
         size += roomFor(get(e));
     std::string out;
@@ -133,24 +189,25 @@ std::string buildWrittenForm(const Range& entries, Get get)
     adviseLargePages(out);
     out.resize(size);
     char* end = out.data();
-    for (const auto& e : entries) {
-        // Checked as it is written: a refused entry leaves nothing but this string.
-        checkEntry(get(e));
-        writeEntry(get(e), end);
-    }
+    if (encoding == Encoding::Utf8)
+        put(end, kByteOrderMark);
+    for (const auto& e : entries)
+        writeEntry(get(e), encoding, end);
     out.resize(std::size_t(end - out.data()));
     return out;
 }
 
 // The written form of entries that checkEntry passed, a few megabytes at a
 // time: built whole, it would be a second copy of the collection in memory.
-CollectionBytes writingPieces(std::span<const CheatEntry* const> entries)
+CollectionBytes writingPieces(std::span<const CheatEntry* const> entries, Encoding encoding)
 {
-    return [entries](const std::function<void(std::string_view)>& put) {
+    return [entries, encoding](const std::function<void(std::string_view)>& put) {
         constexpr std::size_t kPiece = std::size_t(8) << 20;
         std::string piece;
         piece.resize(kPiece);
         char* end = piece.data();
+        if (encoding == Encoding::Utf8)
+            zindra::put(end, kByteOrderMark);
         const auto putPiece = [&] {
             put(std::string_view(piece.data(), std::size_t(end - piece.data())));
             end = piece.data();
@@ -164,7 +221,7 @@ CollectionBytes writingPieces(std::span<const CheatEntry* const> entries)
                     end = piece.data();
                 }
             }
-            writeEntry(*entry, end);
+            writeEntry(*entry, encoding, end);
         }
         putPiece();
     };
@@ -185,16 +242,16 @@ std::string writtenForm(std::span<const CheatEntry> entries)
 void writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries)
 {
     // Everything is checked before the file is touched.
-    checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
+    const Encoding encoding = checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
     CollectionLock lock(path);
-    replaceCollection(path, writingPieces(entries), lock, nullptr);
+    replaceCollection(path, writingPieces(entries, encoding), lock, nullptr);
 }
 
 FileIdentity writeCheatFile(const QString& path, std::span<const CheatEntry* const> entries, CollectionLock& lock,
                             const FileIdentity& readAs)
 {
-    checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
-    return replaceCollection(path, writingPieces(entries), lock, &readAs);
+    const Encoding encoding = checkEntries(entries, [](const CheatEntry* e) -> const CheatEntry& { return *e; });
+    return replaceCollection(path, writingPieces(entries, encoding), lock, &readAs);
 }
 
 } // namespace zindra

@@ -1,6 +1,9 @@
 #pragma once
 // The written form of the collection: for each entry "-!-" and then its lines,
-// every line ended by CR LF, in Windows-1252. Nothing before the first record.
+// every line ended by CR LF. Nothing before the first record. In Windows-1252
+// when every character fits, as the collection has always been written; else
+// the whole file in UTF-8 after a byte-order mark, which reads back as the
+// same entries.
 #include <QString>
 #include <span>
 #include <string>
@@ -12,7 +15,9 @@
 namespace zindra {
 
 // Builds the whole file in memory. Throws InvalidEntryError, naming the entry
-// and the line, for an entry that would not read back as it is.
+// and the line, for an entry that would not read back as it is: a line after
+// the first holding the marker, or a line break in a line; or, naming every
+// entry that holds some, bytes that are no UTF-8 text.
 std::string writtenForm(std::span<const CheatEntry* const> entries);
 std::string writtenForm(std::span<const CheatEntry> entries);
 

@@ -48,8 +48,8 @@ public:
     StreamWriteError();
 };
 
-// An entry that would not read back as it is (a body line holding "-!-", a
-// character outside the code page). The message names the entry and the line.
+// An entry that would not read back as it is (a body line holding "-!-",
+// bytes that are no text). The message names the entry and the line.
 class InvalidEntryError : public Error {
 public:
     explicit InvalidEntryError(const std::string& message);

@@ -15,6 +15,15 @@ void appendWellFormed(std::string& out, std::string_view text)
     }
 }
 
+std::size_t firstIllFormed(std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (!next(text, i))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 std::string_view prefix(std::string_view text, std::size_t characters) noexcept
 {
     if (text.size() <= characters)

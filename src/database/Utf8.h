@@ -48,6 +48,10 @@ inline void append(std::string& out, char32_t c)
 // replaced by U+FFFD.
 void appendWellFormed(std::string& out, std::string_view text);
 
+// The offset of the first byte of text that is no part of a well-formed
+// character, or npos when text is all UTF-8.
+std::size_t firstIllFormed(std::string_view text) noexcept;
+
 // The first `characters` characters of text, or all of it when it has no
 // more. Never ends inside a character's bytes, even in ill-formed text.
 std::string_view prefix(std::string_view text, std::size_t characters) noexcept;

@@ -89,20 +89,28 @@ void TestRoundTrip::everyByteSurvives()
 void TestRoundTrip::generatedCollections_data()
 {
     QTest::addColumn<unsigned>("seed");
-    for (unsigned seed : {1u, 2u, 3u, 42u, 2024u})
-        QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    QTest::addColumn<bool>("beyondCodePage");
+    for (unsigned seed : {1u, 2u, 3u, 42u, 2024u}) {
+        QTest::addRow("seed %u", seed) << seed << false;
+        QTest::addRow("seed %u, characters the code page cannot hold", seed) << seed << true;
+    }
 }
 
 // Collections made of the awkward pieces: empty and space-only lines, titles
 // holding the marker, empty titles, blank last lines, NUL, code page
-// characters, near-markers in the body.
+// characters, near-markers in the body; and characters only UTF-8 holds,
+// which put the whole file in UTF-8.
 void TestRoundTrip::generatedCollections()
 {
     QFETCH(unsigned, seed);
+    QFETCH(bool, beyondCodePage);
     std::mt19937 random(seed);
-    const std::vector<std::string> pieces{
+    std::vector<std::string> pieces{
         "", " ", "a", "Zelda", "-!-", "-!", "!-", "-", "!", "è", "€", "“", "Ÿ", "\u0081", std::string(1, '\0'), "\t",
     };
+    const std::vector<std::string> onlyInUtf8{"☆", "日本", "\u2028", "\u0085", "\uFFFD", "\U0001F600", "\u00AD\u0300"};
+    if (beyondCodePage)
+        pieces.insert(pieces.end(), onlyInUtf8.begin(), onlyInUtf8.end());
     const auto line = [&](bool title) {
         std::string text;
         const int n = int(random() % 6);
@@ -120,9 +128,18 @@ void TestRoundTrip::generatedCollections()
         for (int n = int(random() % 5); n > 0; --n)
             entry.Lines.push_back(line(false));
     }
+    bool needsUtf8 = false;
+    for (const CheatEntry& entry : entries) {
+        for (std::string_view text : entry.Lines) {
+            for (const std::string& piece : onlyInUtf8)
+                needsUtf8 = needsUtf8 || text.find(piece) != std::string_view::npos;
+        }
+    }
     const std::vector<CheatEntry> back = saveAndReadBack(entries);
     compareEntries(back, entries);
-    QCOMPARE(writtenForm(std::span<const CheatEntry>(back)), writtenForm(std::span<const CheatEntry>(entries)));
+    const std::string written = writtenForm(std::span<const CheatEntry>(entries));
+    QCOMPARE(written.starts_with("\xEF\xBB\xBF"), needsUtf8);
+    QCOMPARE(writtenForm(std::span<const CheatEntry>(back)), written);
 }
 
 QTEST_GUILESS_MAIN(TestRoundTrip)

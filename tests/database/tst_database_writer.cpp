@@ -80,6 +80,18 @@ void TestWriter::writtenForm_data()
     QTest::newRow("NUL and C1 controls kept")
         << std::vector<CheatEntry>{entry({std::string_view("a\0b", 3), "\u0081\u009D"})}
         << QByteArray("-!-\r\na\0b\r\n\x81\x9D\r\n", 14);
+    // One character the code page cannot hold, anywhere: the whole file in
+    // UTF-8 after its mark, the code page's characters too.
+    QTest::newRow("outside the code page in a body line: all in UTF-8")
+        << std::vector<CheatEntry>{entry({"Caffè", "uno"}), entry({"Final Fantasy", "ファイナル €"})}
+        << QByteArray("\xEF\xBB\xBF-!-\r\nCaff\xC3\xA8\r\nuno\r\n-!-\r\nFinal Fantasy\r\n"
+                      "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\x8A\xE3\x83\xAB \xE2\x82\xAC\r\n");
+    QTest::newRow("in an untitled entry's title line, beside an empty one")
+        << std::vector<CheatEntry>{entry({}), entry({"Łódź", ""})}
+        << QByteArray("\xEF\xBB\xBF-!-\r\n\r\n-!-\r\n\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n\r\n");
+    QTest::newRow("U+FFFD and a character past the first plane")
+        << std::vector<CheatEntry>{entry({"Pok\uFFFDmon", "\U0001F600"})}
+        << QByteArray("\xEF\xBB\xBF-!-\r\nPok\xEF\xBF\xBDmon\r\n\xF0\x9F\x98\x80\r\n");
 }
 
 void TestWriter::writtenForm()
@@ -108,15 +120,17 @@ void TestWriter::refusedEntries_data()
         << QStringList{"\"Doom\"", "riga 3", "-!- IDKFA", "\"-!-\""};
     QTest::newRow("marker with a trailing space")
         << std::vector<CheatEntry>{entry({"Quake", "-!- "})} << QStringList{"\"Quake\"", "riga 2", "\"-!-\""};
-    QTest::newRow("character outside the code page")
-        << std::vector<CheatEntry>{entry({"Final Fantasy", "ファイナル"})}
-        << QStringList{"\"Final Fantasy\"", "riga 2", "\"フ\"", "U+30D5"};
-    QTest::newRow("in the title line")
-        << std::vector<CheatEntry>{entry({"Łódź"})} << QStringList{"\"Łódź\"", "riga 1", "U+0141"};
     QTest::newRow("not UTF-8") << std::vector<CheatEntry>{entry({"Mario", "a\xFF"})}
-                               << QStringList{"\"Mario\"", "riga 2", "0xFF"};
-    QTest::newRow("untitled entry")
-        << std::vector<CheatEntry>{entry({"", "☃"})} << QStringList{"(senza titolo)", "riga 2", "U+2603"};
+                               << QStringList{"Impossibile salvare la gabola \"Mario\": la riga 2 contiene un byte non valido (0xFF)"};
+    // Bytes that are no text cannot be written in any encoding: every entry
+    // that holds some is named, not only the first.
+    QTest::newRow("not UTF-8 in three entries, beside one the code page cannot hold")
+        << std::vector<CheatEntry>{entry({"Mario", "a\xFF"}), entry({"日本"}), entry({"", "ok", "\xC3("}),
+                                   entry({"Zelda", "b\xE2\x82"})}
+        << QStringList{"Impossibile salvare 3 gabole:\n",
+                       "\nla gabola \"Mario\": la riga 2 contiene un byte non valido (0xFF)\n",
+                       "\nla gabola (senza titolo): la riga 3 contiene un byte non valido (0xC3)\n",
+                       "\nla gabola \"Zelda\": la riga 2 contiene un byte non valido (0xE2)"};
 }
 
 void TestWriter::refusedEntries()

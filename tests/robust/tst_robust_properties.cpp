@@ -161,15 +161,26 @@ bool foreignFree(std::string_view line)
 }
 
 // Whether an entry reads back as it is once written: no line after the first
-// holds "-!-", and no line holds a character the code page cannot hold.
+// holds "-!-". A character the code page cannot hold is saved too, the whole
+// file then in UTF-8.
 bool savable(const CheatEntry& entry)
 {
-    for (std::size_t i = 0; i < entry.Lines.size(); ++i) {
-        const std::string_view line = entry.Lines[i];
-        if (!foreignFree(line) || (i > 0 && line.find("-!-") != std::string_view::npos))
+    for (std::size_t i = 1; i < entry.Lines.size(); ++i) {
+        if (entry.Lines[i].find("-!-") != std::string_view::npos)
             return false;
     }
     return true;
+}
+
+bool holdsForeign(const std::vector<CheatEntry>& list)
+{
+    for (const CheatEntry& entry : list) {
+        for (std::string_view line : entry.Lines) {
+            if (!foreignFree(line))
+                return true;
+        }
+    }
+    return false;
 }
 
 // What a list reads back as once saved: an entry with no lines at all is
@@ -250,7 +261,7 @@ std::string editedText(Generator& g, const CheatEntry& entry, bool clean)
     }
     if (clean) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (!foreignFree(lines[i]) || (i > 0 && lines[i].find("-!-") != std::string::npos))
+            if (i > 0 && lines[i].find("-!-") != std::string::npos)
                 lines[i] = g.bodyLine();
         }
     } else if (g.chance(20)) {
@@ -414,6 +425,8 @@ void TestProperties::sessionsSaveTheListOrNothing()
         if (kept.size() > 3)
             kept.removeLast();
         onDisk = fileBytes(path);
+        QVERIFY2(onDisk.startsWith("\xEF\xBB\xBF") == holdsForeign(list),
+                 qPrintable(where() + ": saved in the wrong encoding\n" + describe(list)));
         const std::vector<CheatEntry> back = scanRecords(readCheatFile(path));
         QVERIFY2(back == asReadBack(list),
                  qPrintable(where() + ": saved\n" + describe(list) + "\nread back as\n" + describe(back)));

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "database/CheatFile.h"
 #include "database/CodePage.h"
+#include "database/RecordScan.h"
 #include "platform/PaneText.h"
 #include "windows/cheatpan.h"
 #include "collection/EntryListModel.h"
@@ -219,48 +221,45 @@ void TestUpdateFiles::okWritesTheListInItsOrder()
 void TestUpdateFiles::okWritesAUnicodeFileInTheCodePage_data()
 {
     QTest::addColumn<QByteArray>("database");
-    QTest::addColumn<QString>("refusal"); // "" when Ok writes the collection in the code page
+    QTest::addColumn<QByteArray>("written");
 
     // The collection as an editor saves it in Unicode, with its mark.
+    const QByteArray inCodePage = fileBytes(kFixtures + "games.written.dat");
     const QString games = QString::fromStdString(zindra::cp1252::decode(fileBytes(kFixtures + "games.dat").toStdString()));
+    const QString gamesWritten = QString::fromStdString(zindra::cp1252::decode(inCodePage.toStdString()));
     const auto saved = [](const QString& text, QStringConverter::Encoding encoding) {
         return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text));
     };
-    QTest::newRow("UTF-8") << saved(games, QStringConverter::Utf8) << "";
-    QTest::newRow("UTF-16 LE") << saved(games, QStringConverter::Utf16LE) << "";
-    QTest::newRow("UTF-16 BE") << saved(games, QStringConverter::Utf16BE) << "";
-    // What the code page cannot hold is refused, and the file stays as it was.
+    QTest::newRow("UTF-8") << saved(games, QStringConverter::Utf8) << inCodePage;
+    QTest::newRow("UTF-16 LE") << saved(games, QStringConverter::Utf16LE) << inCodePage;
+    QTest::newRow("UTF-16 BE") << saved(games, QStringConverter::Utf16BE) << inCodePage;
+    // What the code page cannot hold puts the whole collection in UTF-8.
     QTest::newRow("UTF-16 LE, a title the code page cannot hold")
         << saved(games + u"-!-\r\n日本\r\n"_qs, QStringConverter::Utf16LE)
-        << u"Impossibile salvare la gabola \"日本\": la riga 1 contiene il carattere \"日\" (U+65E5)"_qs;
+        << saved(gamesWritten + u"-!-\r\n日本\r\n"_qs, QStringConverter::Utf8);
     QTest::newRow("UTF-8, a byte that is not")
         << saved(games, QStringConverter::Utf8) + "-!-\r\nPok\xE9mon\r\n"
-        << u"Impossibile salvare la gabola \"Pok\uFFFDmon\": la riga 1 contiene il carattere \"\uFFFD\" (U+FFFD)"_qs;
+        << saved(QString(gamesWritten).replace(u"-!-\r\nZelda"_qs, u"-!-\r\nPok\uFFFDmon\r\n-!-\r\nZelda"_qs),
+                 QStringConverter::Utf8);
 }
 
-// Read in its encoding, written in the code page: the same bytes as Ok gives
-// for the collection saved in the code page, which read back the same.
+// Read in its encoding, written in the code page when every character fits
+// (the same bytes as Ok gives for the collection saved in the code page),
+// else in UTF-8 with its mark; either way it reads back as the list was.
 void TestUpdateFiles::okWritesAUnicodeFileInTheCodePage()
 {
     QFETCH(QByteArray, database);
-    QFETCH(QString, refusal);
+    QFETCH(QByteArray, written);
     CheatsFolder folder;
     QVERIFY(folder.write(database));
     TCheatUpdate form(folder.path(), nullptr);
-    QCOMPARE(form.ElencoNuoviCheats->entries()->rowCount(), refusal.isEmpty() ? 4 : 5);
-    MessageBoxCatcher box;
-    if (!refusal.isEmpty())
-        box.arm();
+    std::vector<zindra::CheatEntry> list;
+    for (const zindra::CheatEntry* entry : form.ElencoNuoviCheats->entries()->entriesInOrder())
+        list.push_back(*entry);
     form.SpeedButton3->click();
-    if (refusal.isEmpty()) {
-        QCOMPARE(form.result(), kModalOk);
-        QCOMPARE(fileBytes(folder.databasePath()), fileBytes(kFixtures + "games.written.dat"));
-        return;
-    }
-    QCOMPARE(box.seen, 1);
-    QVERIFY2(box.text.startsWith(refusal), qPrintable(box.text));
-    QCOMPARE(form.result(), 0);
-    QCOMPARE(fileBytes(folder.databasePath()), database);
+    QCOMPARE(form.result(), kModalOk);
+    QCOMPARE(fileBytes(folder.databasePath()), written);
+    QVERIFY(zindra::scanRecords(zindra::readCheatFile(folder.databasePath())) == list);
 }
 
 void TestUpdateFiles::okWhenTheBuildFailed_data()
