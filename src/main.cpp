@@ -1,13 +1,14 @@
 // Start-up: the application, the main window and the splash window, the
-// first build of the list of games, then the event loop. cheats.dat is read
-// meanwhile, from the first moment, on a thread of its own.
+// first build of the list of games, then the event loop. The collection is
+// read meanwhile, from the first moment, on a thread of its own.
 #include <QColor>
 #include <QPalette>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "collection/Collection.h"
-#include "database/CheatFile.h"
+#include "collection/CollectionPlace.h"
 #include "windows/SplashForm.h"
 #include "windows/cheats.h"
 #include "platform/Application.h"
@@ -18,18 +19,23 @@
 
 int main(int argc, char** argv)
 {
+    std::optional<CollectionPlace> place;
     std::unique_ptr<PendingRead> readAhead;
-    if (const QString folder = executableFolder(); !folder.isEmpty())
-        readAhead = std::make_unique<PendingRead>(zindra::databasePath(folder));
+    if (const QString folder = executableFolder(); !folder.isEmpty()) {
+        place = CollectionPlace::ofProgram(folder, userCollectionFolder());
+        readAhead = std::make_unique<PendingRead>(place->readPath());
+    }
 
     Application app(argc, argv);
     Application::setApplicationName(QString::fromUtf8(kApplicationTitle));
     Application::setWindowIcon(programIcon());
+    if (!place)
+        place = CollectionPlace::ofProgram(Application::applicationDirPath(), userCollectionFolder());
 
     std::unique_ptr<TCheatsForm> CheatsForm;
     std::unique_ptr<TSplash> Splash;
     try {
-        CheatsForm = std::make_unique<TCheatsForm>(Application::applicationDirPath());
+        CheatsForm = std::make_unique<TCheatsForm>(*place);
         CheatsForm->collection()->readAhead(std::move(readAhead));
         Splash = std::make_unique<TSplash>(CheatsForm->Image7);
         CheatsForm->setSplash(Splash.get());

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "collection/Collection.h"
+#include "collection/CollectionPlace.h"
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "platform/Assets.h"
@@ -93,9 +94,14 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
 }
 
 TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent)
+    : TCheatsForm(CollectionPlace::inFolder(dataDir), parent)
+{
+}
+
+TCheatsForm::TCheatsForm(const CollectionPlace& place, QWidget* parent)
     : QWidget(parent)
     , PrintDialog1(std::make_unique<PrinterChoice>())
-    , collection_(new Collection(dataDir, this))
+    , collection_(new Collection(place, this))
 {
     setWindowTitle(QStringLiteral("Zindra"));
     setWindowIcon(programIcon());
@@ -412,7 +418,7 @@ void TCheatsForm::AggiornaClick()
 {
     // A fresh window each time, reading the file as it is now; released on
     // the way out, whatever happens.
-    const auto CheatUpdate = std::make_unique<TCheatUpdate>(collection_->folder(), splash_, this);
+    const auto CheatUpdate = std::make_unique<TCheatUpdate>(collection_->place(), splash_, this);
     if (CheatUpdate->exec() != kModalOk)
         return;
     // Only the rebuilt list is painted; a failed rebuild leaves the old one.

@@ -14,6 +14,7 @@
 #include "platform/ZoomableTextEdit.h" // the entry pane: a QTextEdit to those who use it
 
 class Collection;
+class CollectionPlace;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
@@ -53,7 +54,9 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
 class TCheatsForm : public QWidget {
     Q_OBJECT
 public:
-    // dataDir: the folder of cheats.dat, the executable's own.
+    // place: where the collection is read and saved.
+    explicit TCheatsForm(const CollectionPlace& place, QWidget* parent = nullptr);
+    // dataDir: the folder of cheats.dat, read and saved there.
     explicit TCheatsForm(const QString& dataDir, QWidget* parent = nullptr);
     ~TCheatsForm() override;
 
