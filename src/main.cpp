@@ -1,6 +1,7 @@
-// Start-up: the application, the main window and the splash window, the
-// first build of the list of games, then the event loop. The collection is
-// read meanwhile, from the first moment, on a thread of its own.
+// Start-up: the command line, the application, the main window and the
+// splash window, the first build of the list of games, then the event loop.
+// The collection is read meanwhile, from the first moment, on a thread of its
+// own.
 #include <QColor>
 #include <QPalette>
 #include <exception>
@@ -13,16 +14,35 @@
 #include "windows/cheats.h"
 #include "platform/Application.h"
 #include "platform/Assets.h"
+#include "platform/CommandLine.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
 #include "platform/PictureBox.h"
 
+namespace {
+
+// The file named on the command line, or the collection of the program in
+// programFolder.
+CollectionPlace collectionPlace(const CommandLine& line, const QString& programFolder)
+{
+    if (!line.file.isEmpty())
+        return CollectionPlace(line.file);
+    return CollectionPlace::ofProgram(programFolder, userCollectionFolder());
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Before anything of the display: --help answers with none.
+    const CommandLine line = parseCommandLine(commandLineArguments(argc, argv));
+    if (line.action != CommandLine::Action::Run)
+        return answerCommandLine(line);
+
     std::optional<CollectionPlace> place;
     std::unique_ptr<PendingRead> readAhead;
     if (const QString folder = executableFolder(); !folder.isEmpty()) {
-        place = CollectionPlace::ofProgram(folder, userCollectionFolder());
+        place = collectionPlace(line, folder);
         readAhead = std::make_unique<PendingRead>(place->readPath());
     }
 
@@ -30,7 +50,7 @@ int main(int argc, char** argv)
     Application::setApplicationName(QString::fromUtf8(kApplicationTitle));
     Application::setWindowIcon(programIcon());
     if (!place)
-        place = CollectionPlace::ofProgram(Application::applicationDirPath(), userCollectionFolder());
+        place = collectionPlace(line, Application::applicationDirPath());
 
     std::unique_ptr<TCheatsForm> CheatsForm;
     std::unique_ptr<TSplash> Splash;
