@@ -1,9 +1,10 @@
 // Start-up: the command line, the application, the main window and the
-// splash window, the first build of the list of games, then the event loop.
-// The collection is read meanwhile, from the first moment, on a thread of its
-// own.
+// splash window, the first build of the list of games, the window as the
+// reader left it, then the event loop. The collection is read meanwhile,
+// from the first moment, on a thread of its own.
 #include <QColor>
 #include <QPalette>
+#include <QSettings>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -48,9 +49,12 @@ int main(int argc, char** argv)
 
     Application app(argc, argv);
     Application::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // The settings: zindra/Zindra.conf in the user's configuration folder.
+    Application::setOrganizationName(QStringLiteral("zindra"));
     Application::setWindowIcon(programIcon());
     if (!place)
         place = collectionPlace(line, Application::applicationDirPath());
+    QSettings settings;
 
     std::unique_ptr<TCheatsForm> CheatsForm;
     std::unique_ptr<TSplash> Splash;
@@ -61,6 +65,7 @@ int main(int argc, char** argv)
         CheatsForm->setSplash(Splash.get());
         CheatsForm->InitCheats();
         setHintColor(CheatsForm->ElencoCheats->palette().color(QPalette::Text));
+        CheatsForm->rememberIn(&settings);
     } catch (...) {
         return reportLastChanceFailure(std::current_exception());
     }
