@@ -3,11 +3,14 @@
 #                                              which it reads beside its real
 #                                              location
 #   bin/zindra                                 a relative link to the program
-#   share/applications/zindra.desktop          the menu entry
+#   share/applications/org.zindra.Zindra.desktop
+#                                              the menu entry
 #   share/icons/hicolor/<N>x<N>/apps/zindra.png
-#   share/metainfo/zindra.metainfo.xml         what software centres show
+#   share/metainfo/org.zindra.Zindra.metainfo.xml
+#                                              what software centres show
 #   share/man/man1/zindra.1.gz
-# A folder of its own keeps cheats.dat out of bin/.
+# A folder of its own keeps cheats.dat out of bin/. The menu entry and the
+# metadata are named after the AppStream component's id, org.zindra.Zindra.
 
 set(ZINDRA_INSTALL_DIR lib/zindra)
 set(ZINDRA_SCREENSHOT_URL "" CACHE STRING
@@ -23,7 +26,7 @@ file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/install)
 file(CREATE_LINK ../${ZINDRA_INSTALL_DIR}/zindra ${zindra_command_link} SYMBOLIC)
 install(FILES ${zindra_command_link} DESTINATION bin)
 
-install(FILES assets/zindra.desktop DESTINATION share/applications)
+install(FILES assets/org.zindra.Zindra.desktop DESTINATION share/applications)
 install(DIRECTORY assets/icons/hicolor DESTINATION share/icons FILES_MATCHING PATTERN "zindra.png")
 
 if(ZINDRA_SCREENSHOT_URL)
@@ -36,8 +39,9 @@ if(ZINDRA_SCREENSHOT_URL)
 else()
   set(ZINDRA_METAINFO_SCREENSHOTS "")
 endif()
-configure_file(assets/zindra.metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/install/zindra.metainfo.xml @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/install/zindra.metainfo.xml DESTINATION share/metainfo)
+configure_file(assets/org.zindra.Zindra.metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/install/org.zindra.Zindra.metainfo.xml
+               @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/install/org.zindra.Zindra.metainfo.xml DESTINATION share/metainfo)
 
 # Manual pages are installed compressed, without a name or a time in the
 # gzip header, so that two builds give the same bytes.

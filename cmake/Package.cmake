@@ -35,6 +35,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "visualizzatore di gabole per videogiochi"
 set(CPACK_PACKAGE_DESCRIPTION "Zindra legge una grande raccolta di gabole per videogiochi: si sceglie un
 gioco dall'elenco ordinato dei titoli e se ne leggono i trucchi, che si
 possono stampare o copiare negli Appunti. La raccolta sta in un solo file,
-cheats.dat, accanto al programma in /usr/lib/zindra.")
+cheats.dat, accanto al programma in /usr/lib/zindra; chi la aggiorna ne
+salva una copia propria in ~/.local/share/zindra.")
 
 include(CPack)

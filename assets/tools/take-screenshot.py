@@ -53,7 +53,9 @@ def main():
             # The program reads the collection beside itself.
             shutil.copy(program, os.path.join(folder, "zindra"))
             shutil.copy(os.path.join(ASSETS, "cheats.dat"), folder)
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+            # Settings of a user of its own: the windows as at a first start.
+            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                       XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_DATA_HOME=os.path.join(folder, "data"))
             env.pop("WAYLAND_DISPLAY", None)
             viewer = subprocess.Popen([os.path.join(folder, "zindra")], env=env)
             window = xdotool(display, "search", "--sync", "--onlyvisible", "--name", r"^Zindra \(")

@@ -53,8 +53,13 @@ private:
 
 } // namespace
 
+Collection::Collection(const CollectionPlace& place, QObject* parent)
+    : QObject(parent), place_(place), entries_(new EntryListModel(this))
+{
+}
+
 Collection::Collection(const QString& dataDir, QObject* parent)
-    : QObject(parent), dataDir_(dataDir), entries_(new EntryListModel(this))
+    : Collection(CollectionPlace::inFolder(dataDir), parent)
 {
 }
 
@@ -62,7 +67,7 @@ Collection::~Collection() = default;
 
 QString Collection::databasePath() const
 {
-    return zindra::databasePath(dataDir_);
+    return place_.readPath();
 }
 
 std::size_t Collection::count() const
@@ -72,7 +77,8 @@ std::size_t Collection::count() const
 
 void Collection::holdForUpdate()
 {
-    auto lock = std::make_unique<zindra::CollectionLock>(databasePath());
+    place_.makeSaveFolder();
+    auto lock = std::make_unique<zindra::CollectionLock>(place_.savePath());
     lock->throwIfHeldElsewhere();
     lock_ = std::move(lock);
 }
@@ -81,10 +87,10 @@ void Collection::load(BuildObserver* observer)
 {
     const QString path = databasePath();
     // Until the file has been read, saving must not replace it.
-    unread_ = QFileInfo::exists(path);
+    unread_ = QFileInfo::exists(path) ? path : QString();
     // Reading fails before anything is touched: the entries stay as they were.
     zindra::FileIdentity read;
-    const zindra::TextLines lines = readLines(lock_ ? &read : nullptr);
+    const zindra::TextLines lines = readLines(path, lock_ ? &read : nullptr);
     {
         ObservedBuild build(observer, static_cast<long long>(lines.count()) - 1);
         entries_->clear();
@@ -92,8 +98,10 @@ void Collection::load(BuildObserver* observer)
         // One sort for the whole list.
         entries_->setEntries(zindra::scanRecords(lines, build.progress()));
     }
-    unread_ = false;
-    read_ = read;
+    unread_.clear();
+    // Read from the program's folder, the user's file was not there: a save
+    // must still find none, or it would replace a collection it never read.
+    read_ = path == place_.savePath() ? read : zindra::FileIdentity();
 }
 
 void Collection::readAhead(std::unique_ptr<PendingRead> read)
@@ -101,13 +109,13 @@ void Collection::readAhead(std::unique_ptr<PendingRead> read)
     readAhead_ = std::move(read);
 }
 
-zindra::TextLines Collection::readLines(zindra::FileIdentity* identity)
+zindra::TextLines Collection::readLines(const QString& path, zindra::FileIdentity* identity)
 {
     // Taken once: a later load reads the file as it is then.
     const std::unique_ptr<PendingRead> ahead = std::move(readAhead_);
-    if (ahead && !identity && ahead->path() == databasePath())
+    if (ahead && !identity && ahead->path() == path)
         return ahead->take();
-    return zindra::readCheatFile(databasePath(), identity);
+    return zindra::readCheatFile(path, identity);
 }
 
 zindra::MergeOutcome Collection::merge(std::string_view paneText, zindra::LineAppender append)
@@ -131,12 +139,13 @@ int Collection::commit(int row, zindra::LineList lines)
 
 void Collection::save()
 {
-    const QString path = databasePath();
-    if (unread_)
+    if (!unread_.isEmpty())
         throw zindra::Error("DatabaseUnreadError",
-                            "Impossibile salvare: " + fullPath(path) + " non si è potuto leggere all'apertura di "
+                            "Impossibile salvare: " + fullPath(unread_) + " non si è potuto leggere all'apertura di "
                             "questa finestra, e salvare lo sostituirebbe con un elenco vuoto o incompleto. Il file "
                             "non è stato toccato.");
+    const QString path = place_.savePath();
+    place_.makeSaveFolder();
     if (lock_)
         read_ = zindra::writeCheatFile(path, entries_->entriesInOrder(), *lock_, read_);
     else

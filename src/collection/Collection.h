@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "collection/CollectionPlace.h"
 #include "collection/PendingRead.h"
 #include "database/FileIdentity.h"
 #include "database/LineList.h"
@@ -41,12 +42,14 @@ public:
 class Collection : public QObject {
     Q_OBJECT
 public:
-    // dataDir: the folder of cheats.dat, the executable's own.
+    // The collection in place: where it is read and saved.
+    explicit Collection(const CollectionPlace& place, QObject* parent = nullptr);
+    // dataDir: the folder of cheats.dat, which is read and saved there.
     explicit Collection(const QString& dataDir, QObject* parent = nullptr);
     ~Collection() override;
 
-    // The folder of cheats.dat, and the file itself.
-    QString folder() const { return dataDir_; }
+    const CollectionPlace& place() const { return place_; }
+    // The file the next load reads.
     QString databasePath() const;
     EntryListModel* entries() const { return entries_; }
     std::size_t count() const;
@@ -79,21 +82,25 @@ public:
     // saved, it would begin another game.
     int commit(int row, zindra::LineList lines);
 
-    // Writes every entry, in list order, to cheats.dat, replacing it whole;
-    // the file replaced becomes the first backup. Refused when the file exists
-    // but could not be read by the last load: the list would replace the
-    // collection with an empty or partial one. For an update, also refused
-    // (CollectionChangedError) when the file is no longer the one read, or
-    // saved since; a successful save counts as read.
+    // Writes every entry, in list order, to the place's file for saving,
+    // replacing it whole; the file replaced becomes the first backup. Refused
+    // when the file that the last load read exists but could not be read:
+    // the list would replace the collection with an empty or partial one.
+    // For an update, also refused (CollectionChangedError) when the file is
+    // no longer the one read, or saved since; a successful save counts as
+    // read. Read from the program's folder, an update saves to the user's
+    // file only while there is none.
     void save();
 
 private:
-    zindra::TextLines readLines(zindra::FileIdentity* identity);
+    zindra::TextLines readLines(const QString& path, zindra::FileIdentity* identity);
 
-    QString dataDir_;
+    CollectionPlace place_;
     EntryListModel* entries_;
-    bool unread_ = false;
+    QString unread_; // the file the last load could not read, if any
     std::unique_ptr<zindra::CollectionLock> lock_; // held for an update
-    zindra::FileIdentity read_; // what the update read or saved last: no file yet
+    // What the update holds at the place's file for saving: what it read or
+    // saved last, or no file yet.
+    zindra::FileIdentity read_;
     std::unique_ptr<PendingRead> readAhead_; // for the next load
 };

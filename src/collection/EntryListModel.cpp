@@ -271,6 +271,13 @@ int EntryListModel::findPrefix(const QString& prefix) const
     return -1;
 }
 
+int EntryListModel::findTitle(std::string_view title) const
+{
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [title](const zindra::CheatEntry& entry) { return entry.Title == title; });
+    return found == entries_.end() ? -1 : int(found - entries_.begin());
+}
+
 void EntryListModel::setCheckBoxes(bool on)
 {
     if (on == checkBoxes_)

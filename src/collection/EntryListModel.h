@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/CheatEntry.h"
@@ -56,6 +57,8 @@ public:
     // First row (in list order) whose title begins with prefix, letter case
     // ignored; -1 when none.
     int findPrefix(const QString& prefix) const;
+    // First row (in list order) whose title is exactly title; -1 when none.
+    int findTitle(std::string_view title) const;
 
     // Check boxes: off by default. Ticking or unticking an item while they are
     // off switches them on, every item unticked first.

@@ -15,9 +15,25 @@ SplitterBar::SplitterBar(QWidget* control, QWidget* parent) : QFrame(parent), co
 
 int SplitterBar::boundedWidth(int wanted) const
 {
+    return bounded(wanted, parentWidget()->width());
+}
+
+bool SplitterBar::reaches(int controlWidth, int parentWidth) const
+{
+    return bounded(controlWidth, parentWidth) == controlWidth;
+}
+
+int SplitterBar::bounded(int wanted, int parentWidth) const
+{
     const int left = control_ ? control_->x() : 0;
-    const int most = parentWidget()->width() - left - width() - kMinimumPaneSize;
+    const int most = parentWidth - left - width() - kMinimumPaneSize;
     return std::max(kMinimumPaneSize, std::min(wanted, most));
+}
+
+void SplitterBar::moveTo(int controlWidth)
+{
+    emit resizeRequested(controlWidth);
+    emit dragFinished();
 }
 
 int SplitterBar::widthAt(const QPoint& globalPos) const

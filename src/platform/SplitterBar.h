@@ -17,6 +17,11 @@ public:
     // The width the control may take when wanted is asked for, given the
     // parent's present width.
     int boundedWidth(int wanted) const;
+    // Whether a drag can give the control this width in a parent that wide.
+    bool reaches(int controlWidth, int parentWidth) const;
+    // Gives the control this width as a drag that ends there would, whatever
+    // the parent's present width: resizeRequested, then dragFinished.
+    void moveTo(int controlWidth);
 
 signals:
     void resizeRequested(int controlWidth);
@@ -29,6 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    int bounded(int wanted, int parentWidth) const;
     int widthAt(const QPoint& globalPos) const;
     void showLine(int controlWidth);
     void endDrag();

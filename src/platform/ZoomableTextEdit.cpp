@@ -47,6 +47,21 @@ void ZoomableTextEdit::resetZoom()
     setStep(kNormalStep);
 }
 
+int ZoomableTextEdit::zoomPercent() const
+{
+    return int(std::lround(zoom() * 100));
+}
+
+bool ZoomableTextEdit::setZoomPercent(int percent)
+{
+    const auto step = std::find_if(kSteps.begin(), kSteps.end(),
+                                   [percent](double scale) { return std::lround(scale * 100) == percent; });
+    if (step == kSteps.end())
+        return false;
+    setStep(int(step - kSteps.begin()));
+    return true;
+}
+
 void ZoomableTextEdit::setStep(int step)
 {
     step = std::clamp(step, 0, int(kSteps.size()) - 1);

@@ -23,6 +23,10 @@ public:
     void zoomViewIn();
     void zoomViewOut();
     void resetZoom();
+    // The scale in percent (100 as the text is), as it is kept between runs;
+    // setting one that is not a step's changes nothing and returns false.
+    int zoomPercent() const;
+    bool setZoomPercent(int percent);
 
 signals:
     void zoomChanged(qreal zoom);

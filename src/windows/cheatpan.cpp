@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "collection/Collection.h"
+#include "collection/CollectionPlace.h"
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "database/Merge.h"
@@ -72,7 +73,12 @@ QString newFileCaption(const QString& path)
 }
 
 TCheatUpdate::TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent)
-    : QDialog(parent), collection_(new Collection(dataDir, this)), splash_(splash)
+    : TCheatUpdate(CollectionPlace::inFolder(dataDir), splash, parent)
+{
+}
+
+TCheatUpdate::TCheatUpdate(const CollectionPlace& place, TSplash* splash, QWidget* parent)
+    : QDialog(parent), collection_(new Collection(place, this)), splash_(splash)
 {
     // One update window at a time on a collection, in any process: a second
     // one fails here, before it reads or shows anything.

@@ -11,6 +11,7 @@
 #include "database/LineList.h"
 
 class Collection;
+class CollectionPlace;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
@@ -43,10 +44,12 @@ QString newFileCaption(const QString& path);
 class TCheatUpdate : public QDialog {
     Q_OBJECT
 public:
-    // dataDir: the folder of cheats.dat. splash: the window that shows the
-    // build's progress (none in some tests). The list is built here. Throws
-    // CollectionBusyError, and makes no window, while another update window
-    // (of this process or another) holds the collection.
+    // place: where the collection is read and saved. splash: the window
+    // that shows the build's progress (none in some tests). The list is built
+    // here. Throws CollectionBusyError, and makes no window, while another
+    // update window (of this process or another) holds the collection.
+    TCheatUpdate(const CollectionPlace& place, TSplash* splash, QWidget* parent = nullptr);
+    // dataDir: the folder of cheats.dat, read and saved there.
     TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent = nullptr);
     ~TCheatUpdate() override;
 

@@ -1,5 +1,6 @@
 #include "windows/cheats.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "collection/Collection.h"
+#include "collection/CollectionPlace.h"
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
 #include "platform/Assets.h"
@@ -35,6 +37,7 @@
 #include "windows/BuildProgress.h"
 #include "windows/RenderEntry.h"
 #include "windows/SplashForm.h"
+#include "windows/WindowSettings.h"
 #include "windows/cheatpan.h"
 
 namespace {
@@ -93,9 +96,14 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
 }
 
 TCheatsForm::TCheatsForm(const QString& dataDir, QWidget* parent)
+    : TCheatsForm(CollectionPlace::inFolder(dataDir), parent)
+{
+}
+
+TCheatsForm::TCheatsForm(const CollectionPlace& place, QWidget* parent)
     : QWidget(parent)
     , PrintDialog1(std::make_unique<PrinterChoice>())
-    , collection_(new Collection(dataDir, this))
+    , collection_(new Collection(place, this))
 {
     setWindowTitle(QStringLiteral("Zindra"));
     setWindowIcon(programIcon());
@@ -267,6 +275,20 @@ void TCheatsForm::resizeEvent(QResizeEvent* event)
     guarded([this] { FormResize(); });
 }
 
+void TCheatsForm::closeEvent(QCloseEvent* event)
+{
+    if (settings_)
+        keepMainWindow(*this, *settings_);
+    QWidget::closeEvent(event);
+}
+
+void TCheatsForm::rememberIn(QSettings* settings)
+{
+    settings_ = settings;
+    if (settings_)
+        restoreMainWindow(*this, *settings_);
+}
+
 void TCheatsForm::paintEvent(QPaintEvent*)
 {
     guarded([this] { FormPaint(); });
@@ -336,7 +358,9 @@ void TCheatsForm::ElencoCheatsClick()
     // Shown before the freeze, so that the pane covers the picture at once.
     if (TestoCheat->isHidden())
         TestoCheat->show();
-    RenderEntry(TestoCheat, ElencoCheats->entries()->entry(row).Lines, EntryStyle::viewer());
+    const zindra::CheatEntry& entry = ElencoCheats->entries()->entry(row);
+    RenderEntry(TestoCheat, entry.Lines, EntryStyle::viewer());
+    shownTitle_ = entry.Title;
     highlights_->entryShown();
 }
 
@@ -371,6 +395,7 @@ void TCheatsForm::Image1Click()
     if (TestoCheat->isHidden())
         return;
     TestoCheat->hide();
+    shownTitle_.reset();
     highlights_->clearEntry();
     ElencoCheats->selectRow(-1);
 }
@@ -412,8 +437,13 @@ void TCheatsForm::AggiornaClick()
 {
     // A fresh window each time, reading the file as it is now; released on
     // the way out, whatever happens.
-    const auto CheatUpdate = std::make_unique<TCheatUpdate>(collection_->folder(), splash_, this);
-    if (CheatUpdate->exec() != kModalOk)
+    const auto CheatUpdate = std::make_unique<TCheatUpdate>(collection_->place(), splash_, this);
+    if (settings_)
+        restoreUpdateWindow(*CheatUpdate, *settings_);
+    const int result = CheatUpdate->exec();
+    if (settings_)
+        keepUpdateWindow(*CheatUpdate, *settings_);
+    if (result != kModalOk)
         return;
     // Only the rebuilt list is painted; a failed rebuild leaves the old one.
     WindowFreeze freeze(this);

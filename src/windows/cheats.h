@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ZoomableTextEdit.h" // the entry pane: a QTextEdit to those who use it
 
 class Collection;
+class CollectionPlace;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
@@ -21,6 +24,7 @@ class PictureBox;
 class PrinterChoice;
 class QFrame;
 class QKeySequence;
+class QSettings;
 class SearchBar;
 class SearchHighlights;
 class SplitterBar;
@@ -53,7 +57,9 @@ bool exitGestureRevealsUpdate(Qt::MouseButton button, Qt::KeyboardModifiers modi
 class TCheatsForm : public QWidget {
     Q_OBJECT
 public:
-    // dataDir: the folder of cheats.dat, the executable's own.
+    // place: where the collection is read and saved.
+    explicit TCheatsForm(const CollectionPlace& place, QWidget* parent = nullptr);
+    // dataDir: the folder of cheats.dat, read and saved there.
     explicit TCheatsForm(const QString& dataDir, QWidget* parent = nullptr);
     ~TCheatsForm() override;
 
@@ -61,6 +67,12 @@ public:
     void setSplash(TSplash* splash) { splash_ = splash; }
     // The collection the list shows.
     Collection* collection() const { return collection_; }
+    // The title of the entry the pane shows, while it shows one.
+    const std::optional<std::string>& shownTitle() const { return shownTitle_; }
+    // Restores the window as the reader left it (WindowSettings) and keeps
+    // it there again when the window closes, with the update window's too.
+    // settings outlives the window. Without, nothing is kept.
+    void rememberIn(QSettings* settings);
 
     // Builds the list of games from cheats.dat. Fails (and changes nothing)
     // when the file cannot be read.
@@ -113,6 +125,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createComponents();
@@ -124,6 +137,8 @@ private:
     Collection* collection_; // made first: the list shows its entries
     FrameLayout* frame_ = nullptr;
     TSplash* splash_ = nullptr;
+    QSettings* settings_ = nullptr;
+    std::optional<std::string> shownTitle_;
     std::unique_ptr<SearchHighlights> highlights_; // in the entry pane
     // What the banner was last drawn for; drawing the same again needs no repaint.
     struct BannerState {

@@ -21,6 +21,10 @@ namespace {
 
 const QString kBuild = QStringLiteral(ZINDRA_BUILD_DIR);
 const QString kAssets = QStringLiteral(ZINDRA_ASSETS);
+// The AppStream component's id, which names the menu entry and the metadata.
+const QString kComponent = QStringLiteral("org.zindra.Zindra");
+const QString kDesktopEntry = QStringLiteral("share/applications/") + kComponent + QStringLiteral(".desktop");
+const QString kMetainfo = QStringLiteral("share/metainfo/") + kComponent + QStringLiteral(".metainfo.xml");
 
 // Every file and link under root, as paths relative to it, sorted.
 QStringList filesUnder(const QString& root)
@@ -48,12 +52,17 @@ int gamesIn(const QByteArray& collection)
     return int(collection.split('\n').count("-!-\r"));
 }
 
-// The program line of a desktop entry, without its field codes.
+// The program line of a desktop entry.
 QString execLine(const QString& desktopFile)
 {
     QSettings entry(desktopFile, QSettings::IniFormat);
-    return entry.value(QStringLiteral("Desktop Entry/Exec")).toString()
-        .remove(QRegularExpression(QStringLiteral(" ?%[fFuUick]")));
+    return entry.value(QStringLiteral("Desktop Entry/Exec")).toString();
+}
+
+// The same without its field codes, as a launcher runs it with no file.
+QString commandOf(const QString& execLine)
+{
+    return QString(execLine).remove(QRegularExpression(QStringLiteral(" ?%[fFuUick]")));
 }
 
 } // namespace
@@ -123,13 +132,12 @@ void TestPackage::layout()
     QVERIFY2(QDir::isRelativePath(target), qPrintable(target));
     QCOMPARE(command.canonicalFilePath(), program.canonicalFilePath());
 
-    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("share/applications/zindra.desktop"))),
-             fileBytes(kAssets + "/zindra.desktop"));
+    QCOMPARE(fileBytes(dir.filePath(kDesktopEntry)), fileBytes(kAssets + "/" + kComponent + ".desktop"));
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QImage icon(dir.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/zindra.png").arg(size)));
         QVERIFY2(icon.size() == QSize(size, size), qPrintable(QString::number(size)));
     }
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("share/metainfo/zindra.metainfo.xml"))).isFile());
+    QVERIFY(QFileInfo(dir.filePath(kMetainfo)).isFile());
     // Compressed as Debian wants manual pages and changelogs.
     for (const QString& gz : {QStringLiteral("share/man/man1/zindra.1.gz"), QStringLiteral("share/doc/zindra/changelog.gz")})
         QVERIFY2(fileBytes(dir.filePath(gz)).startsWith("\x1f\x8b"), qPrintable(gz));
@@ -164,22 +172,25 @@ void TestPackage::lintianFindsNoFault()
 
 void TestPackage::desktopEntryIsValid()
 {
-    const ToolResult check = runTool(QStringLiteral("desktop-file-validate"),
-                                     {QDir(prefix_).filePath(QStringLiteral("share/applications/zindra.desktop"))});
+    const QString entry = QDir(prefix_).filePath(kDesktopEntry);
+    const ToolResult check = runTool(QStringLiteral("desktop-file-validate"), {entry});
     QVERIFY2(check.succeeded(), qPrintable(check.report()));
     QVERIFY2(!check.out.contains(QStringLiteral("error:")) && !check.out.contains(QStringLiteral("warning:")),
              qPrintable(check.out));
+    // A file it is given goes to the program.
+    QCOMPARE(execLine(entry), QStringLiteral("zindra %f"));
 }
 
+// With no option that turns a complaint down.
 void TestPackage::metainfoIsValid()
 {
-    // The component keeps the name of the command and of the menu entry:
-    // a reverse-DNS name needs a domain of the project's own, which it has
-    // not yet. Every other warning fails the check.
-    const ToolResult check = runTool(QStringLiteral("appstreamcli"),
-                                     {"validate", "--no-net", "--override=cid-desktopapp-is-not-rdns=info",
-                                      QDir(prefix_).filePath(QStringLiteral("share/metainfo/zindra.metainfo.xml"))});
+    const QString metainfo = QDir(prefix_).filePath(kMetainfo);
+    const ToolResult check = runTool(QStringLiteral("appstreamcli"), {"validate", "--no-net", metainfo});
     QVERIFY2(check.succeeded(), qPrintable(check.report()));
+    const QString text = QString::fromUtf8(fileBytes(metainfo));
+    QVERIFY(text.contains(QStringLiteral("<id>") + kComponent + QStringLiteral("</id>")));
+    QVERIFY(text.contains(QStringLiteral("<launchable type=\"desktop-id\">") + kComponent
+                          + QStringLiteral(".desktop</launchable>")));
 }
 
 void TestPackage::startsFromTheMenuEntrysCommand()
@@ -190,7 +201,7 @@ void TestPackage::startsFromTheMenuEntrysCommand()
     QVERIFY(x.start());
 
     const QString root = QDir(unpacked_).filePath(QStringLiteral("usr"));
-    const QString command = execLine(QDir(root).filePath(QStringLiteral("share/applications/zindra.desktop")));
+    const QString command = commandOf(execLine(QDir(root).filePath(kDesktopEntry)));
     QCOMPARE(command, QStringLiteral("zindra"));
     QProcessEnvironment env = x.environment();
     env.insert(QStringLiteral("PATH"), QDir(root).filePath(QStringLiteral("bin")) + ':' + env.value(QStringLiteral("PATH")));

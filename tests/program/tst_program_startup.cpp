@@ -12,24 +12,11 @@
 #include <sys/resource.h>
 
 #include "support/CheatsFolder.h"
+#include "support/ProgramOnX.h"
 #include "support/RunningProgram.h"
 #include "support/Isolated.h"
 #include "support/NonRegularFiles.h"
 #include "support/XvfbSession.h"
-
-namespace {
-
-// A copy of the program in the folder, so that it looks for cheats.dat there.
-QString installProgram(const CheatsFolder& folder)
-{
-    const QString target = QDir(folder.path()).filePath(QStringLiteral("zindra"));
-    if (!QFile::copy(QStringLiteral(ZINDRA_EXECUTABLE), target))
-        return {};
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
-    return target;
-}
-
-} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -63,7 +50,7 @@ void TestStartup::unreadableDatabaseEndsWithTheApplicationError()
 {
     QFETCH(QString, database);
     CheatsFolder folder;
-    const QString program = installProgram(folder);
+    const QString program = programCopyIn(folder.path());
     QVERIFY(!program.isEmpty());
     if (!database.isEmpty())
         QVERIFY(makeNonRegularFile(folder.databasePath(), database));
@@ -103,7 +90,7 @@ void TestStartup::unreadableDatabaseEndsWithTheApplicationError()
 void TestStartup::startsAndEndsWithTheExitButton()
 {
     CheatsFolder folder;
-    const QString program = installProgram(folder);
+    const QString program = programCopyIn(folder.path());
     QVERIFY(!program.isEmpty());
     QVERIFY(folder.copyFrom(QStringLiteral(ZINDRA_FIXTURES "/viewer/games.dat")));
 

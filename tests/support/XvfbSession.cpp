@@ -46,7 +46,7 @@ bool XvfbSession::start()
 
 QProcessEnvironment XvfbSession::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = user_.environment(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("DISPLAY"), display_);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));

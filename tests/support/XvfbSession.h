@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "support/TestUser.h"
+
 class XvfbSession {
 public:
     XvfbSession();
@@ -18,7 +20,8 @@ public:
     bool start();
     QString display() const { return display_; }
 
-    // An environment for a program on this display (the xcb platform).
+    // An environment for a program on this display (the xcb platform), as a
+    // user of the session's own.
     QProcessEnvironment environment() const;
     // Runs xdotool with the arguments; its standard output, trimmed, or
     // nothing when it failed or took longer than timeoutMs.
@@ -27,4 +30,5 @@ public:
 private:
     QProcess server_;
     QString display_;
+    TestUser user_;
 };
