@@ -1,8 +1,11 @@
 #include "platform/SearchHighlights.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <optional>
 
 #include "platform/PaneText.h"
@@ -33,7 +36,33 @@ QTextEdit::ExtraSelection mark(QTextDocument* document, int position, int length
     return selection;
 }
 
+bool lineBefore(const TextHit& hit, int line)
+{
+    return hit.line < line;
+}
+
 } // namespace
+
+SearchHighlights::SearchHighlights(ZoomableTextEdit* pane) : pane_(pane)
+{
+    // Whatever moves the paragraphs on screen: a scroll, a new size of the
+    // view, the text laid out anew (zoom, width).
+    connect(pane_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { markAroundView(false); });
+    connect(pane_, &ZoomableTextEdit::zoomChanged, this, [this] { markAroundView(false); });
+    pane_->viewport()->installEventFilter(this);
+}
+
+SearchHighlights::~SearchHighlights()
+{
+    pane_->viewport()->removeEventFilter(this);
+}
+
+bool SearchHighlights::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        markAroundView(false);
+    return false;
+}
 
 void SearchHighlights::entryShown()
 {
@@ -89,19 +118,8 @@ void SearchHighlights::previous()
 void SearchHighlights::showCurrent()
 {
     QTextDocument* document = pane_->document();
-    QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(qsizetype(hits_.size()));
-    for (int i = 0; i < int(hits_.size()); ++i) {
-        const TextHit& hit = hits_[std::size_t(i)];
-        if (i != current_) {
-            if (const std::optional<int> at = positionOf(document, hit))
-                marks.append(mark(document, *at, hit.length, false));
-        }
-    }
     if (current_ >= 0) {
-        const TextHit& hit = hits_[std::size_t(current_)];
-        if (const std::optional<int> at = positionOf(document, hit)) {
-            marks.append(mark(document, *at, hit.length, true)); // last: over the others
+        if (const std::optional<int> at = positionOf(document, hits_[std::size_t(current_)])) {
             // The caret, which a read-only pane does not draw, brings it into
             // view, once the pane has laid its text out that far.
             document->documentLayout()->blockBoundingRect(document->findBlock(*at));
@@ -111,6 +129,42 @@ void SearchHighlights::showCurrent()
             pane_->ensureCursorVisible();
         }
     }
-    if (!marks.isEmpty() || !pane_->extraSelections().isEmpty())
-        pane_->setExtraSelections(marks);
+    markAroundView(true);
+}
+
+void SearchHighlights::markAroundView(bool force)
+{
+    if (hits_.empty()) {
+        markedFirst_ = 0;
+        markedLast_ = -1;
+        if (!pane_->extraSelections().isEmpty())
+            pane_->setExtraSelections({});
+        return;
+    }
+    // The paragraphs on screen; what the pane has not laid out yet is below them.
+    const QRect view = pane_->viewport()->rect();
+    const int first = pane_->cursorForPosition(view.topLeft()).blockNumber();
+    const int last = pane_->cursorForPosition(view.bottomRight()).blockNumber();
+    if (!force && first >= markedFirst_ && last <= markedLast_)
+        return;
+    const int margin = (last - first) / 2 + 1;
+    markedFirst_ = std::max(0, first - margin);
+    markedLast_ = last + margin;
+
+    QTextDocument* document = pane_->document();
+    QList<QTextEdit::ExtraSelection> marks;
+    const auto from = std::lower_bound(hits_.begin(), hits_.end(), markedFirst_, lineBefore);
+    const auto to = std::lower_bound(from, hits_.end(), markedLast_ + 1, lineBefore);
+    for (auto hit = from; hit != to; ++hit) {
+        if (hit - hits_.begin() == current_)
+            continue;
+        if (const std::optional<int> at = positionOf(document, *hit))
+            marks.append(mark(document, *at, hit->length, false));
+    }
+    if (current_ >= 0) {
+        const TextHit& hit = hits_[std::size_t(current_)];
+        if (const std::optional<int> at = positionOf(document, hit))
+            marks.append(mark(document, *at, hit.length, true)); // last: over the others
+    }
+    pane_->setExtraSelections(marks);
 }

@@ -5,6 +5,14 @@
 // one in another, which the pane scrolls into view. next() and previous()
 // go from one to the other in reading order, round from the last to the
 // first.
+//
+// The pane is given marks only for the occurrences in the paragraphs on
+// screen and half a screen around them, made again as the view moves: a
+// mark is a cursor in the document, and the document walks all of its
+// cursors at every change of its text, and the pane all of its marks at
+// every paint. Thousands of them made showing and filling a big entry take
+// seconds.
+#include <QObject>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -16,12 +24,13 @@
 class ZoomableTextEdit;
 
 // Enough for any entry read; a query of one letter in a huge entry would
-// otherwise mark it all over and slow every paint.
+// otherwise mark it all over.
 inline constexpr std::size_t kMostHighlights = 10'000;
 
-class SearchHighlights {
+class SearchHighlights : public QObject {
 public:
-    explicit SearchHighlights(ZoomableTextEdit* pane) : pane_(pane) {}
+    explicit SearchHighlights(ZoomableTextEdit* pane);
+    ~SearchHighlights() override;
 
     // The pane shows an entry now, a line a paragraph: highlighted at once,
     // the first occurrence shown.
@@ -37,9 +46,15 @@ public:
     void next();
     void previous();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void highlight();
     void showCurrent();
+    // Gives the pane the marks of the paragraphs around the view, unless
+    // those it has cover them already (or always, with force).
+    void markAroundView(bool force);
 
     ZoomableTextEdit* pane_;
     bool shown_ = false;
@@ -49,4 +64,7 @@ private:
     zindra::search::SearchQuery query_;
     std::vector<zindra::search::TextHit> hits_;
     int current_ = -1;
+    // The paragraphs the pane has marks for, first and last.
+    int markedFirst_ = 0;
+    int markedLast_ = -1;
 };

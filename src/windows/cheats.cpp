@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <memory>
@@ -323,6 +324,7 @@ void TCheatsForm::InitCheats()
     // Reading fails before anything is touched: list and caption stay.
     BuildProgress progress(splash_);
     collection_->load(&progress);
+    shownThisTurn_ = nullptr; // the entries are new
     setWindowTitle(countCaption(collection_->count()));
     placeExitButton();
 }
@@ -336,8 +338,16 @@ void TCheatsForm::ElencoCheatsClick()
     // Shown before the freeze, so that the pane covers the picture at once.
     if (TestoCheat->isHidden())
         TestoCheat->show();
-    RenderEntry(TestoCheat, ElencoCheats->entries()->entry(row).Lines, EntryStyle::viewer());
+    // One choice runs this several times in a row (the selection and the
+    // current item both change, then the click): every run would leave the
+    // same, so the entry goes into the pane once in a turn of the event loop.
+    const zindra::CheatEntry* entry = &ElencoCheats->entries()->entry(row);
+    if (entry == shownThisTurn_)
+        return;
+    RenderEntry(TestoCheat, entry->Lines, EntryStyle::viewer());
     highlights_->entryShown();
+    shownThisTurn_ = entry;
+    QTimer::singleShot(0, this, [this] { shownThisTurn_ = nullptr; });
 }
 
 void TCheatsForm::ElencoCheatsChange(int row)
@@ -371,6 +381,7 @@ void TCheatsForm::Image1Click()
     if (TestoCheat->isHidden())
         return;
     TestoCheat->hide();
+    shownThisTurn_ = nullptr;
     highlights_->clearEntry();
     ElencoCheats->selectRow(-1);
 }

@@ -13,6 +13,9 @@
 
 #include "platform/ZoomableTextEdit.h" // the entry pane: a QTextEdit to those who use it
 
+namespace zindra {
+struct CheatEntry;
+}
 class Collection;
 class EntryListView;
 class FlatSpeedButton;
@@ -125,6 +128,9 @@ private:
     FrameLayout* frame_ = nullptr;
     TSplash* splash_ = nullptr;
     std::unique_ptr<SearchHighlights> highlights_; // in the entry pane
+    // The entry the display routine put into the pane in this turn of the
+    // event loop, if any.
+    const zindra::CheatEntry* shownThisTurn_ = nullptr;
     // What the banner was last drawn for; drawing the same again needs no repaint.
     struct BannerState {
         QSize surface;
