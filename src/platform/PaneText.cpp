@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -134,6 +135,22 @@ zindra::LineList linesOf(const std::string& text)
 zindra::LineList paneParagraphs(const QTextDocument& document)
 {
     return linesOf(paragraphsText(document, false));
+}
+
+zindra::LineList shownParagraphs(const zindra::LineList& lines)
+{
+    // Only a line cut, or a character that ends a paragraph or a line in a
+    // pane, makes the pane's lines other than the entry's.
+    const std::string_view text = lines.text();
+    const bool breaks = text.find('\r') != std::string_view::npos || text.find("\xE2\x80\xA8") != std::string_view::npos
+                        || text.find("\xE2\x80\xA9") != std::string_view::npos;
+    const bool long_ = std::any_of(lines.begin(), lines.end(),
+                                   [](std::string_view line) { return line.size() > kShownLineCharacters; });
+    if (!breaks && !long_)
+        return lines;
+    // The pane's paragraphs joined by line ends are the text it was filled with.
+    std::vector<CutLine> cutLines;
+    return linesOf(shownLines(lines, cutLines).toStdString());
 }
 
 zindra::LineList paneEntryLines(const QTextDocument& document)

@@ -197,6 +197,11 @@ void TCheatsForm::createComponents()
     TestoCheat->setTextColor(Qt::cyan);
     TestoCheat->hide();
     highlights_ = std::make_unique<SearchHighlights>(TestoCheat);
+    // F3 may lead to a paragraph not yet in the pane.
+    highlights_->setFiller([this](int paragraph) {
+        if (fill_)
+            fill_->fillThrough(paragraph);
+    });
 
     Image2 = new PictureBox(this);
     Image2->setGeometry(544, 96, 198, 36);
@@ -344,10 +349,24 @@ void TCheatsForm::ElencoCheatsClick()
     const zindra::CheatEntry* entry = &ElencoCheats->entries()->entry(row);
     if (entry == shownThisTurn_)
         return;
-    RenderEntry(TestoCheat, entry->Lines, EntryStyle::viewer());
-    highlights_->entryShown();
+    showEntry(entry->Lines);
     shownThisTurn_ = entry;
     QTimer::singleShot(0, this, [this] { shownThisTurn_ = nullptr; });
+}
+
+void TCheatsForm::showEntry(const zindra::LineList& lines)
+{
+    // A screen's worth at once, the rest a part each turn of the event loop.
+    fill_ = std::make_unique<EntryFill>(TestoCheat, lines, EntryStyle::viewer(), EntryFill::Start::FirstPart);
+    connect(fill_.get(), &EntryFill::grew, this, [this] { highlights_->entryGrew(); });
+    highlights_->entryShown(lines);
+    fill_->fillInBackground();
+}
+
+void TCheatsForm::fillWholeEntry()
+{
+    if (fill_)
+        fill_->finish();
 }
 
 void TCheatsForm::ElencoCheatsChange(int row)
@@ -382,12 +401,14 @@ void TCheatsForm::Image1Click()
         return;
     TestoCheat->hide();
     shownThisTurn_ = nullptr;
+    fill_.reset();
     highlights_->clearEntry();
     ElencoCheats->selectRow(-1);
 }
 
 void TCheatsForm::PrintClick()
 {
+    fillWholeEntry();
     if (QPrinter* printer = PrintDialog1->choose(this))
         printDocument(WholeText(*TestoCheat->document(), WholeText::Use::Printing).document(), *printer,
                       QStringLiteral("Zindralia"));
@@ -395,6 +416,7 @@ void TCheatsForm::PrintClick()
 
 void TCheatsForm::ClipCopyClick()
 {
+    fillWholeEntry();
     copyWholeText(TestoCheat, WholeText(*TestoCheat->document(), WholeText::Use::Copying).document());
 }
 

@@ -15,8 +15,10 @@
 
 namespace zindra {
 struct CheatEntry;
+class LineList;
 }
 class Collection;
+class EntryFill;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
@@ -122,12 +124,17 @@ private:
     void connectHandlers();
     void placeExitButton();
     void enablePrintAndCopyBySelection();
+    // Puts the entry into the pane, a big one a part at a time.
+    void showEntry(const zindra::LineList& lines);
+    // What copying and printing take: the whole entry in the pane.
+    void fillWholeEntry();
     void addShortcut(const QKeySequence& keys, std::function<void()> handler);
 
     Collection* collection_; // made first: the list shows its entries
     FrameLayout* frame_ = nullptr;
     TSplash* splash_ = nullptr;
     std::unique_ptr<SearchHighlights> highlights_; // in the entry pane
+    std::unique_ptr<EntryFill> fill_; // of the entry shown
     // The entry the display routine put into the pane in this turn of the
     // event loop, if any.
     const zindra::CheatEntry* shownThisTurn_ = nullptr;
