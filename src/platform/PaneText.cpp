@@ -1,5 +1,6 @@
 #include "platform/PaneText.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -192,6 +193,8 @@ std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document)
 {
     std::vector<zindra::rtf::Paragraph> paragraphs;
     const QFont defaultFont = document.defaultFont();
+    // An entry's paragraphs share a few formats: each is made into RTF's once.
+    QHash<int, zindra::rtf::CharFormat> formats;
     for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
         if (block == document.lastBlock() && block.length() == 1 && block != document.firstBlock())
             break; // what follows the last line break
@@ -200,7 +203,10 @@ std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document)
             const QTextFragment fragment = it.fragment();
             QString text = fragment.text();
             text.replace(QChar::LineSeparator, u'\n');
-            paragraph.runs.push_back({text.toStdString(), rtfFormat(fragment.charFormat(), defaultFont)});
+            auto format = formats.find(fragment.charFormatIndex());
+            if (format == formats.end())
+                format = formats.insert(fragment.charFormatIndex(), rtfFormat(fragment.charFormat(), defaultFont));
+            paragraph.runs.push_back({text.toStdString(), *format});
         }
         paragraphs.push_back(std::move(paragraph));
     }

@@ -154,10 +154,13 @@ void EntryFill::append(std::size_t end)
     QTextCursor cursor(document_);
     cursor.movePosition(QTextCursor::End);
     const int at = cursor.position();
+    // Part of showing the entry: nothing to undo, no change to the document.
     const bool undo = document_->isUndoRedoEnabled();
+    const bool modified = document_->isModified();
     document_->setUndoRedoEnabled(false);
     cursor.insertText(text, body_);
     document_->setUndoRedoEnabled(undo);
+    document_->setModified(modified);
     for (CutLine& cut : cutLines)
         cut.position += at;
     if (!cutLines.empty())
@@ -168,7 +171,7 @@ void EntryFill::append(std::size_t end)
 
 void EntryFill::fillThrough(int paragraph)
 {
-    while (!done() && intact() && document_->blockCount() <= paragraph + 1)
+    while (!done() && intact() && document_->blockCount() - 1 <= paragraph) // the last one follows the last line
         append(partEnd(lines_, next_));
     timer_->stop();
     if (!done() && intact())
