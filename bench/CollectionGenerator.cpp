@@ -241,6 +241,51 @@ std::string rtfFile(const std::vector<GeneratedGame>& games)
     return out;
 }
 
+// In title order by the root collation, whatever the locale: the same files
+// everywhere. (Italian and English add nothing to it for these titles.)
+void sortByTitle(std::vector<GeneratedGame>& games)
+{
+    const TitleOrder titleOrder{std::string()};
+    std::vector<std::string> keys(games.size());
+    for (std::size_t i = 0; i < games.size(); ++i)
+        keys[i] = titleOrder.sortKey(games[i].title);
+    std::vector<std::size_t> rank(games.size());
+    std::iota(rank.begin(), rank.end(), std::size_t(0));
+    std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<GeneratedGame> sorted;
+    sorted.reserve(games.size());
+    for (std::size_t i : rank)
+        sorted.push_back(std::move(games[i]));
+    games = std::move(sorted);
+}
+
+constexpr std::array<std::string_view, 8> kSoldierCodes = {
+    "Soldato %: energia infinita", "Soldato % invincibile", "Munizioni infinite per il soldato %",
+    "Il soldato % salta più in alto", "Soldato %: tutte le armi", "Vite infinite (soldato %)",
+    "Soldato % sempre al livello massimo", "Il soldato % non cade mai",
+};
+
+// The codes of a cartridge: groups of a description and three to seven
+// codes of an address and a value, a blank line after some.
+GeneratedGame codeListGame(std::string title, std::uint64_t seed)
+{
+    Random random(seed);
+    GeneratedGame game{std::move(title), {}};
+    game.body.reserve(kBigEntryLines);
+    std::size_t group = 0;
+    while (game.body.size() < kBigEntryLines) {
+        std::string description(random.pick(kSoldierCodes));
+        description.replace(description.find('%'), 1, std::to_string(++group));
+        game.body.push_back(std::move(description));
+        for (std::size_t c = random.between(3, 7); c > 0 && game.body.size() < kBigEntryLines; --c)
+            game.body.push_back((random.percent(50) ? "80" : "D0") + code(random, 2).erase(4, 1).substr(0, 6) + " "
+                                + code(random, 1));
+        if (random.percent(10) && game.body.size() < kBigEntryLines)
+            game.body.emplace_back();
+    }
+    return game;
+}
+
 } // namespace
 
 std::vector<GeneratedGame> generateGames(std::size_t count, Order order)
@@ -254,22 +299,8 @@ std::vector<GeneratedGame> generateGames(std::size_t count, Order order)
         Random body(kSeed ^ (0xD1B54A32D192ED03ull * (i + 1)));
         games[i].body = makeBody(body);
     }
-    if (order == Order::Sorted) {
-        // The root collation, whatever the locale: the same files everywhere.
-        // (Italian and English add nothing to it for these titles.)
-        const TitleOrder titleOrder{std::string()};
-        std::vector<std::string> keys(count);
-        for (std::size_t i = 0; i < count; ++i)
-            keys[i] = titleOrder.sortKey(games[i].title);
-        std::vector<std::size_t> rank(count);
-        std::iota(rank.begin(), rank.end(), std::size_t(0));
-        std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-        std::vector<GeneratedGame> sorted;
-        sorted.reserve(count);
-        for (std::size_t i : rank)
-            sorted.push_back(std::move(games[i]));
-        games = std::move(sorted);
-    }
+    if (order == Order::Sorted)
+        sortByTitle(games);
     return games;
 }
 
@@ -322,6 +353,29 @@ std::string collectionPath(std::size_t games, Format format, Order order)
     const std::string path = collectionPathFor(dataDirectory(), games, format, order);
     if (!std::filesystem::exists(path))
         writeFile(path, collectionFile(generateGames(games, order), format));
+    return path;
+}
+
+std::vector<GeneratedGame> bigEntryGames()
+{
+    std::vector<GeneratedGame> games = generateGames(2'000, Order::Shuffled);
+    games.push_back(codeListGame(kBigEntryTitles[0], kSeed + 1));
+    games.push_back(codeListGame(kBigEntryTitles[1], kSeed + 2));
+    games.push_back({kBigEntryTitles[2], {"Premi START per avere il soldato d'oro."}});
+    sortByTitle(games);
+    return games;
+}
+
+std::string bigEntryCollectionPathFor(const std::string& dataDir)
+{
+    return dataDir + "/big-entry/cheats.dat";
+}
+
+std::string bigEntryCollectionPath()
+{
+    const std::string path = bigEntryCollectionPathFor(dataDirectory());
+    if (!std::filesystem::exists(path))
+        writeFile(path, collectionFile(bigEntryGames(), Format::Plain));
     return path;
 }
 

@@ -29,6 +29,24 @@ std::string collectionFile(const std::vector<GeneratedGame>& games, Format forma
 // One game with a body of about `bytes` bytes of text, for rendering a big entry.
 GeneratedGame bigGame(std::size_t bytes);
 
+// A collection with entries as big as the biggest of real ones, the codes of
+// a game for a cheat cartridge: kBigEntryLines short lines, about 1.1 MB, in
+// groups of a description naming kBigEntryWord (more than kBigEntryHits
+// times) and its codes. Two such games lie next to each other in title order,
+// among small games: kBigEntryTitles[0] and [1], and after them
+// kBigEntryTitles[2], a small game whose title has the word too. So the word
+// typed shows those three games by title and in the text, and each big entry
+// holds the most occurrences a pane highlights.
+inline constexpr std::size_t kBigEntryLines = 62'000;
+inline constexpr std::size_t kBigEntryHits = 10'000;
+inline constexpr const char* kBigEntryWord = "soldato";
+inline constexpr const char* kBigEntryTitles[] = {"Soldato Antico 64", "Soldato Antico 64 II", "Soldato Semplice"};
+std::vector<GeneratedGame> bigEntryGames();
+// Its cheats.dat, plain text, in <data>/big-entry; made on first use and kept.
+std::string bigEntryCollectionPath();
+// The same path without making the file.
+std::string bigEntryCollectionPathFor(const std::string& dataDir);
+
 // Where the benchmarks keep their files: $ZINDRA_BENCH_DATA, else bench/data.
 std::string dataDirectory();
 // The collection's cheats.dat in its own folder of dataDirectory(), so that a

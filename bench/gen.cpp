@@ -1,6 +1,7 @@
-// Writes the benchmark collections: gen [--shuffled] GAMES...
+// Writes the benchmark collections: gen [--shuffled] GAMES... | gen --big-entry
 // Each goes to <data>/plain-<GAMES>/cheats.dat and <data>/rtf-<GAMES>/cheats.dat
-// (data: $ZINDRA_BENCH_DATA, else bench/data), made anew every time.
+// (data: $ZINDRA_BENCH_DATA, else bench/data), made anew every time;
+// --big-entry writes <data>/big-entry/cheats.dat (CollectionGenerator.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,12 @@ int main(int argc, char** argv)
 {
     Order order = Order::Sorted;
     std::vector<std::size_t> sizes;
+    bool bigEntry = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--big-entry") == 0) {
+            bigEntry = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--shuffled") == 0) {
             order = Order::Shuffled;
             continue;
@@ -29,12 +35,18 @@ int main(int argc, char** argv)
         }
         sizes.push_back(std::size_t(games));
     }
-    if (sizes.empty()) {
-        std::fprintf(stderr, "usage: %s [--shuffled] GAMES...\n", argv[0]);
+    if (sizes.empty() && !bigEntry) {
+        std::fprintf(stderr, "usage: %s [--shuffled] GAMES... | --big-entry\n", argv[0]);
         return 2;
     }
     try {
         const std::string dir = dataDirectory();
+        if (bigEntry) {
+            const std::string path = bigEntryCollectionPathFor(dir);
+            const std::string content = collectionFile(bigEntryGames(), Format::Plain);
+            writeFile(path, content);
+            std::printf("%s\t%zu\n", path.c_str(), content.size());
+        }
         for (const std::size_t count : sizes) {
             const std::vector<GeneratedGame> games = generateGames(count, order);
             for (const Format format : {Format::Plain, Format::Rtf}) {

@@ -50,10 +50,16 @@ struct FoldedLine {
 
 std::vector<TextHit> findHits(const SearchQuery& query, const LineList& lines, std::size_t limit)
 {
+    return findHits(query, lines, limit, 0, lines.size());
+}
+
+std::vector<TextHit> findHits(const SearchQuery& query, const LineList& lines, std::size_t limit, std::size_t first,
+                              std::size_t end)
+{
     std::vector<TextHit> hits;
     if (query.isEmpty())
         return hits;
-    for (std::size_t k = 0; k < lines.size() && hits.size() < limit; ++k) {
+    for (std::size_t k = first; k < std::min(end, lines.size()) && hits.size() < limit; ++k) {
         const FoldedLine line(lines[k]);
         std::vector<std::pair<int, int>> stretches; // UTF-16 start and end
         const std::vector<std::string>& words = query.words(); // the longest first

@@ -28,5 +28,8 @@ struct TextHit {
 inline constexpr std::size_t kHighlightedWords = 64;
 std::vector<TextHit> findHits(const SearchQuery& query, const LineList& lines,
                               std::size_t limit = std::numeric_limits<std::size_t>::max());
+// The same in lines first .. end - 1 only, for a search done a part at a time.
+std::vector<TextHit> findHits(const SearchQuery& query, const LineList& lines, std::size_t limit, std::size_t first,
+                              std::size_t end);
 
 } // namespace zindra::search

@@ -51,6 +51,22 @@ private:
     int error_;
 };
 
+// The new file takes the permission bits, owner and group of the one it
+// replaces, as an editor's save keeps them. The owner and group first: a
+// change of owner clears the set-user-ID and set-group-ID bits. A process may
+// give a file only its own user and one of its groups: where it may not, the
+// new file keeps the process's, as any file it makes.
+bool keepAccessOf(const QString& replaced, int fd)
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(replaced).constData(), &old) != 0)
+        return true; // no file to replace: the new one is made as any other
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int group = ::fchown(fd, uid_t(-1), old.st_gid); // the group alone, if one of ours
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 bool sameFile(int fd, const QString& path)
 {
     struct stat open {};
@@ -86,6 +102,10 @@ FileIdentity replaceCollection(const QString& path, const CollectionBytes& bytes
         if (readAs)
             written.add(piece);
     });
+    if (!keepAccessOf(file, next.handle())) {
+        next.cancelWriting();
+        throw FileCreateError(fullPath(path));
+    }
     // commit() syncs too, but ignores a failure; a file whose data did not
     // reach the disk must not replace the old one. EINVAL: cannot be synced.
     if (::fdatasync(next.handle()) != 0 && errno != EINVAL) {

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "platform/DocumentHtml.h"
 #include "platform/PaneText.h"
 #include "platform/WindowFreeze.h"
 
@@ -15,7 +16,9 @@ std::unique_ptr<QMimeData> documentMimeData(const QTextDocument& document)
     auto data = std::make_unique<QMimeData>();
     const std::string rtf = zindra::rtf::write(rtfParagraphs(document));
     data->setData(QStringLiteral("text/rtf"), QByteArray(rtf.data(), qsizetype(rtf.size())));
-    data->setHtml(document.toHtml());
+    // As setHtml() offers it, made in UTF-8 at once: the HTML of a big entry
+    // is tens of megabytes, and fresh memory costs.
+    data->setData(QStringLiteral("text/html"), documentHtml(document));
     data->setText(document.toPlainText());
     return data;
 }

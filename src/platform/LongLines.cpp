@@ -59,18 +59,27 @@ void putWholeLine(QTextBlock block, std::string_view line, WholeText::Use use)
 
 QString shownLines(const zindra::LineList& lines, std::vector<CutLine>& cutLines)
 {
+    return shownLines(lines, 0, lines.size(), cutLines);
+}
+
+QString shownLines(const zindra::LineList& lines, std::size_t first, std::size_t end, std::vector<CutLine>& cutLines)
+{
     cutLines.clear();
+    if (first >= end)
+        return {};
     // A character is at least one byte: most lines need no counting.
-    const bool allWhole = std::all_of(lines.begin(), lines.end(), [](std::string_view line) {
+    const bool allWhole = std::all_of(lines.begin() + std::ptrdiff_t(first), lines.begin() + std::ptrdiff_t(end), [](std::string_view line) {
         return line.size() <= kShownLineCharacters
                || zindra::utf8::prefix(line, kShownLineCharacters).size() == line.size();
     });
     if (allWhole) {
-        const std::string_view text = lines.text();
-        return fromUtf8(text);
+        // The lines lie in one text, each followed by its '\n'.
+        const std::string_view last = lines[end - 1];
+        const char* start = lines[first].data();
+        return fromUtf8(std::string_view(start, std::size_t(last.data() + last.size() + 1 - start)));
     }
     QString text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         bool cut = false;
         const QString shown = shownText(lines[i], kShownLineCharacters, &cut);
         if (cut)

@@ -25,6 +25,9 @@ struct CutLine {
 // The lines as a pane shows them: each followed by a line break, and one
 // longer than kShownLineCharacters cut. cutLines gets the lines so cut.
 QString shownLines(const zindra::LineList& lines, std::vector<CutLine>& cutLines);
+// The same for lines first .. end - 1 of them: positions in the text
+// returned, numbers of lines in all of them.
+QString shownLines(const zindra::LineList& lines, std::size_t first, std::size_t end, std::vector<CutLine>& cutLines);
 
 // Gives each cut line's paragraph, in a document filled with shown text, its
 // whole line.

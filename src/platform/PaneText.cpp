@@ -1,8 +1,10 @@
 #include "platform/PaneText.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -136,6 +138,22 @@ zindra::LineList paneParagraphs(const QTextDocument& document)
     return linesOf(paragraphsText(document, false));
 }
 
+zindra::LineList shownParagraphs(const zindra::LineList& lines)
+{
+    // Only a line cut, or a character that ends a paragraph or a line in a
+    // pane, makes the pane's lines other than the entry's.
+    const std::string_view text = lines.text();
+    const bool breaks = text.find('\r') != std::string_view::npos || text.find("\xE2\x80\xA8") != std::string_view::npos
+                        || text.find("\xE2\x80\xA9") != std::string_view::npos;
+    const bool long_ = std::any_of(lines.begin(), lines.end(),
+                                   [](std::string_view line) { return line.size() > kShownLineCharacters; });
+    if (!breaks && !long_)
+        return lines;
+    // The pane's paragraphs joined by line ends are the text it was filled with.
+    std::vector<CutLine> cutLines;
+    return linesOf(shownLines(lines, cutLines).toStdString());
+}
+
 zindra::LineList paneEntryLines(const QTextDocument& document)
 {
     return linesOf(paragraphsText(document, true));
@@ -175,6 +193,8 @@ std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document)
 {
     std::vector<zindra::rtf::Paragraph> paragraphs;
     const QFont defaultFont = document.defaultFont();
+    // An entry's paragraphs share a few formats: each is made into RTF's once.
+    QHash<int, zindra::rtf::CharFormat> formats;
     for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
         if (block == document.lastBlock() && block.length() == 1 && block != document.firstBlock())
             break; // what follows the last line break
@@ -183,7 +203,10 @@ std::vector<zindra::rtf::Paragraph> rtfParagraphs(const QTextDocument& document)
             const QTextFragment fragment = it.fragment();
             QString text = fragment.text();
             text.replace(QChar::LineSeparator, u'\n');
-            paragraph.runs.push_back({text.toStdString(), rtfFormat(fragment.charFormat(), defaultFont)});
+            auto format = formats.find(fragment.charFormatIndex());
+            if (format == formats.end())
+                format = formats.insert(fragment.charFormatIndex(), rtfFormat(fragment.charFormat(), defaultFont));
+            paragraph.runs.push_back({text.toStdString(), *format});
         }
         paragraphs.push_back(std::move(paragraph));
     }

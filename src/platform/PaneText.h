@@ -16,6 +16,10 @@ class QTextDocument;
 // entry always keeps its title line.
 zindra::LineList paneParagraphs(const QTextDocument& document);
 
+// The same for a pane filled with the lines as shownLines gives them
+// (LongLines.h), read from the lines without the pane.
+zindra::LineList shownParagraphs(const zindra::LineList& lines);
+
 // The same with every line that the pane shows cut whole (LongLines.h), for a
 // commit of the entry a pane shows. Throws InvalidEntryError when a line
 // shown cut was changed.

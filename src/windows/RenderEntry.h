@@ -3,12 +3,18 @@
 // everything after it in the body style. Shared by the main window's entry
 // pane and the update window's upper pane.
 #include <QColor>
+#include <QObject>
 #include <QString>
+#include <QTextCharFormat>
+#include <limits>
+#include <memory>
 #include <optional>
 
 #include "database/LineList.h"
 
+class QTextDocument;
 class QTextEdit;
+class QTimer;
 
 struct EntryStyle {
     struct Part {
@@ -40,3 +46,48 @@ struct EntryStyle {
 // A line too long to lay out is shown cut, its paragraph keeping the whole
 // line (LongLines.h).
 void RenderEntry(QTextEdit* pane, const zindra::LineList& lines, const EntryStyle& style);
+
+// The same a part at a time, for an entry too big to put into a pane at
+// once without holding up the window: a document takes some microseconds
+// to make and lay out each paragraph, a fifth of a second for 60,000. The
+// first lines go in at once, as RenderEntry leaves them; the rest is
+// appended by fillMore() or in the background, a part each turn of the
+// event loop, and once all is in, the pane holds what RenderEntry puts in.
+// The fill stops (and done() stays false) when the pane is given other
+// text.
+class EntryFill : public QObject {
+    Q_OBJECT
+public:
+    enum class Start {
+        Whole,    // every line at once: done() from the start
+        FirstPart // a screen's worth of lines at once, whatever the zoom
+    };
+    EntryFill(QTextEdit* pane, const zindra::LineList& lines, const EntryStyle& style, Start start);
+    ~EntryFill() override;
+
+    bool done() const { return next_ >= lines_.size(); }
+    // Appends lines until the pane holds paragraph `paragraph`, or all.
+    void fillThrough(int paragraph);
+    void finish() { fillThrough(std::numeric_limits<int>::max()); }
+    // Appends the rest a part each turn of the event loop, each part as
+    // many lines as go in within a few milliseconds.
+    void fillInBackground();
+
+signals:
+    // More lines went in.
+    void grew();
+
+private:
+    bool intact() const;
+    void append(std::size_t end);
+    void fillPart();
+
+    QTextEdit* pane_;
+    QTextDocument* document_;
+    zindra::LineList lines_;
+    std::shared_ptr<const zindra::LineList> wholeLines_; // for the lines shown cut
+    QTextCharFormat body_;
+    std::size_t next_ = 0; // the first line not in the pane
+    int expectedLength_ = 0; // the document's length after the last part put in
+    QTimer* timer_;
+};

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <memory>
@@ -204,6 +205,11 @@ void TCheatsForm::createComponents()
     TestoCheat->setTextColor(Qt::cyan);
     TestoCheat->hide();
     highlights_ = std::make_unique<SearchHighlights>(TestoCheat);
+    // F3 may lead to a paragraph not yet in the pane.
+    highlights_->setFiller([this](int paragraph) {
+        if (fill_)
+            fill_->fillThrough(paragraph);
+    });
 
     Image2 = new PictureBox(this);
     Image2->setGeometry(544, 96, 198, 36);
@@ -345,6 +351,7 @@ void TCheatsForm::InitCheats()
     // Reading fails before anything is touched: list and caption stay.
     BuildProgress progress(splash_);
     collection_->load(&progress);
+    shownThisTurn_ = nullptr; // the entries are new
     setWindowTitle(countCaption(collection_->count()));
     placeExitButton();
 }
@@ -358,10 +365,31 @@ void TCheatsForm::ElencoCheatsClick()
     // Shown before the freeze, so that the pane covers the picture at once.
     if (TestoCheat->isHidden())
         TestoCheat->show();
-    const zindra::CheatEntry& entry = ElencoCheats->entries()->entry(row);
-    RenderEntry(TestoCheat, entry.Lines, EntryStyle::viewer());
-    shownTitle_ = entry.Title;
-    highlights_->entryShown();
+    // One choice runs this several times in a row (the selection and the
+    // current item both change, then the click): every run would leave the
+    // same, so the entry goes into the pane once in a turn of the event loop.
+    const zindra::CheatEntry* entry = &ElencoCheats->entries()->entry(row);
+    if (entry == shownThisTurn_)
+        return;
+    showEntry(entry->Lines);
+    shownTitle_ = entry->Title;
+    shownThisTurn_ = entry;
+    QTimer::singleShot(0, this, [this] { shownThisTurn_ = nullptr; });
+}
+
+void TCheatsForm::showEntry(const zindra::LineList& lines)
+{
+    // A screen's worth at once, the rest a part each turn of the event loop.
+    fill_ = std::make_unique<EntryFill>(TestoCheat, lines, EntryStyle::viewer(), EntryFill::Start::FirstPart);
+    connect(fill_.get(), &EntryFill::grew, this, [this] { highlights_->entryGrew(); });
+    highlights_->entryShown(lines);
+    fill_->fillInBackground();
+}
+
+void TCheatsForm::fillWholeEntry()
+{
+    if (fill_)
+        fill_->finish();
 }
 
 void TCheatsForm::ElencoCheatsChange(int row)
@@ -396,12 +424,15 @@ void TCheatsForm::Image1Click()
         return;
     TestoCheat->hide();
     shownTitle_.reset();
+    shownThisTurn_ = nullptr;
+    fill_.reset();
     highlights_->clearEntry();
     ElencoCheats->selectRow(-1);
 }
 
 void TCheatsForm::PrintClick()
 {
+    fillWholeEntry();
     if (QPrinter* printer = PrintDialog1->choose(this))
         printDocument(WholeText(*TestoCheat->document(), WholeText::Use::Printing).document(), *printer,
                       QStringLiteral("Zindralia"));
@@ -409,6 +440,7 @@ void TCheatsForm::PrintClick()
 
 void TCheatsForm::ClipCopyClick()
 {
+    fillWholeEntry();
     copyWholeText(TestoCheat, WholeText(*TestoCheat->document(), WholeText::Use::Copying).document());
 }
 

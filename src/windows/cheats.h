@@ -15,8 +15,13 @@
 
 #include "platform/ZoomableTextEdit.h" // the entry pane: a QTextEdit to those who use it
 
+namespace zindra {
+struct CheatEntry;
+class LineList;
+}
 class Collection;
 class CollectionPlace;
+class EntryFill;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
@@ -132,6 +137,10 @@ private:
     void connectHandlers();
     void placeExitButton();
     void enablePrintAndCopyBySelection();
+    // Puts the entry into the pane, a big one a part at a time.
+    void showEntry(const zindra::LineList& lines);
+    // What copying and printing take: the whole entry in the pane.
+    void fillWholeEntry();
     void addShortcut(const QKeySequence& keys, std::function<void()> handler);
 
     Collection* collection_; // made first: the list shows its entries
@@ -140,6 +149,10 @@ private:
     QSettings* settings_ = nullptr;
     std::optional<std::string> shownTitle_;
     std::unique_ptr<SearchHighlights> highlights_; // in the entry pane
+    std::unique_ptr<EntryFill> fill_; // of the entry shown
+    // The entry the display routine put into the pane in this turn of the
+    // event loop, if any.
+    const zindra::CheatEntry* shownThisTurn_ = nullptr;
     // What the banner was last drawn for; drawing the same again needs no repaint.
     struct BannerState {
         QSize surface;

@@ -33,6 +33,14 @@ QByteArray bytesOfGame(const std::string& title)
     return QByteArray("-!-\r\n") + title.c_str() + "\r\n";
 }
 
+struct stat statusOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        status.st_ino = 0;
+    return status;
+}
+
 ino_t inodeOf(const QString& path)
 {
     struct stat status {};
@@ -92,6 +100,8 @@ private slots:
     void startingFrom();
     void linkedCollection();
     void fileSystemWithoutHardLinks();
+    void accessKept_data();
+    void accessKept();
 };
 
 // Five saves from no file at all: the first keeps nothing, then each keeps
@@ -186,6 +196,69 @@ void TestBackups::fileSystemWithoutHardLinks()
     QCOMPARE(end.code, 0);
     QCOMPARE(folderState(dir.path()),
              (QStringList{"cheats.dat=" + QString::fromLatin1(bytesOfGame("N")), "cheats.dat.1=B1"}));
+}
+
+void TestBackups::accessKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byAnother"); // saved by a user who may not give the file its owner
+    QTest::newRow("read-only for all") << 0444 << false;
+    QTest::newRow("the owner's alone") << 0600 << false;
+    QTest::newRow("the group reads") << 0640 << false;
+    QTest::newRow("executable") << 0755 << false;
+    QTest::newRow("set-group-ID") << 02664 << false;
+    QTest::newRow("another's file, written by all") << 0666 << true;
+}
+
+// The new file has the permission bits, owner and group of the one it
+// replaces; where the process may not give it that owner, it keeps the
+// process's, and the save goes on.
+void TestBackups::accessKept()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, byAnother);
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir dir;
+    const QString path = databasePath(dir.path());
+    const QByteArray file = QFile::encodeName(path);
+    QVERIFY(writeBytes(path, "D0"));
+    // Only root gives a file another owner and group.
+    if (root)
+        QVERIFY(::chown(file.constData(), 4321, 4322) == 0);
+    QVERIFY(::chmod(file.constData(), mode_t(mode)) == 0);
+    const struct stat before = statusOf(path);
+
+    const std::vector<CheatEntry> list = game("N");
+    if (byAnother && root) {
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const ChildEnd end = inChild([&] {
+            if (!dropRights())
+                return 2;
+            try {
+                writeCheatFile(path, pointers(list));
+            } catch (const std::exception& e) {
+                std::printf("%s\n", e.what());
+                return 3;
+            }
+            return 0;
+        });
+        QVERIFY(end.exited);
+        QCOMPARE(end.code, 0);
+    } else {
+        writeCheatFile(path, pointers(list));
+    }
+
+    const struct stat after = statusOf(path);
+    QCOMPARE(fileBytes(path), bytesOfGame("N"));
+    QCOMPARE(inodeOf(path + ".1"), before.st_ino);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    if (byAnother && root) { // nobody's own
+        QVERIFY(after.st_uid != before.st_uid);
+    } else {
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

@@ -10,9 +10,11 @@
 
 #include "windows/RenderEntry.h"
 #include "database/RtfDocument.h"
+#include "platform/DocumentHtml.h"
 #include "platform/EntryClipboard.h"
 #include "support/EntryLooks.h"
 #include "platform/LongLines.h"
+#include "collection/ShownText.h"
 
 using zindra::rtf::CharFormat;
 using zindra::rtf::Paragraph;
@@ -85,6 +87,8 @@ private slots:
     void wholeEntryInEveryFormat();
     void paneLeftAtItsTopWithNothingSelected();
     void windowFrozenWhileCopying();
+    void htmlAsQtWritesIt_data();
+    void htmlAsQtWritesIt();
 };
 
 void TestClipboard::wholeEntryInEveryFormat_data()
@@ -184,6 +188,39 @@ void TestClipboard::windowFrozenWhileCopying()
     copyWholeText(w.pane, *w.pane->document());
     QCOMPARE(paintable, QList<bool>{false});
     QVERIFY(w.window.updatesEnabled());
+}
+
+void TestClipboard::htmlAsQtWritesIt_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("whole"); // the copy with the lines shown cut whole
+    QStringList many{"Molte righe"};
+    for (int i = 1; i < 2000; ++i)
+        many << (i % 5 == 0 ? QString() : QString("riga %1").arg(i));
+    const QString tooLong = QString(int(kShownLineCharacters) + 5, u'x') + "<&>";
+    QTest::newRow("the viewer's entry") << true << many << false;
+    QTest::newRow("the update window's, of automatic colours") << false << many << false;
+    QTest::newRow("characters HTML escapes, tabs, spaces")
+        << true << QStringList{"<Tit&le> \"q\" 'a'", "  \tdue  ", "\u00a0nbsp", "é€ 🎮", ""} << false;
+    QTest::newRow("no title") << true << QStringList{"", "", "corpo"} << false;
+    QTest::newRow("breaks within a line") << true << QStringList{"a\u2028b", "c\u2029d", "e\rf"} << false;
+    QTest::newRow("a line right to left") << true << QStringList{"Titolo", "שלום עולם", "fine"} << false;
+    QTest::newRow("an object character") << true << QStringList{"Titolo", "a\ufffcb"} << false;
+    QTest::newRow("a line cut, copied whole") << true << QStringList{"Titolo", tooLong, "fine"} << true;
+}
+
+// The HTML Copia offers is the document's as Qt writes it, byte for byte.
+void TestClipboard::htmlAsQtWritesIt()
+{
+    QFETCH(bool, viewer);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, whole);
+    PaneWindow w(viewer, lines);
+    const WholeText copy(*w.pane->document(), WholeText::Use::Copying);
+    const QTextDocument& document = whole ? copy.document() : *w.pane->document();
+    QCOMPARE(&document != w.pane->document(), whole);
+    QCOMPARE(documentHtml(document), document.toHtml().toUtf8());
 }
 
 QTEST_MAIN(TestClipboard)

@@ -1,6 +1,7 @@
 // Putting an entry into a rich-text pane with a title style and a body style.
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -138,6 +139,9 @@ private slots:
     void longEntryLaidOutToItsLastLine();
     void longLinesShownCut_data();
     void longLinesShownCut();
+    void inPartsAsAtOnce_data();
+    void inPartsAsAtOnce();
+    void fillStopsWhenThePaneIsGivenOtherText();
 };
 
 void TestRenderEntry::styles_data()
@@ -354,6 +358,101 @@ void TestRenderEntry::longLinesShownCut()
     const QTextBlock title = document.firstBlock();
     QCOMPARE(formatAt(document, title.length() - 2).fontPointSize(), titleStyle.pointSize); // the mark, when cut
     QCOMPARE(formatAt(document, title.length()).fontPointSize(), EntryStyle::updateWindow().body.pointSize);
+}
+
+namespace {
+
+// Every character's and paragraph's format, each paragraph's line kept
+// whole, and the state of the document: what an entry in a pane is.
+struct Filled {
+    QString html;
+    QStringList wholeLines;
+    int blocks = 0;
+    bool modified = false;
+    bool undo = false;
+    int caret = -1;
+    bool operator==(const Filled&) const = default;
+};
+Filled filled(const QTextEdit& pane)
+{
+    Filled out{pane.document()->toHtml(), {}, pane.document()->blockCount(), pane.document()->isModified(),
+               pane.document()->isUndoAvailable(), pane.textCursor().position()};
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+        const std::optional<std::string_view> whole = wholeLineOf(block);
+        out.wholeLines << (whole ? QString::fromUtf8(whole->data(), qsizetype(whole->size())) : QString());
+    }
+    return out;
+}
+
+QStringList manyLines(int count, const QString& title)
+{
+    QStringList lines{title};
+    for (int i = 1; i < count; ++i)
+        lines << (i % 9 == 0 ? QString() : QStringLiteral("riga %1 <&> \"à\"\t").arg(i));
+    return lines;
+}
+
+} // namespace
+
+void TestRenderEntry::inPartsAsAtOnce_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<bool>("inBackground"); // else at once, when asked
+    const QString tooLong(int(kShownLineCharacters) + 10, u'y');
+    QTest::newRow("one screen") << manyLines(30, "Breve") << true << true;
+    QTest::newRow("thousands of lines") << manyLines(3000, "Lungo") << true << true;
+    QTest::newRow("asked for at once") << manyLines(3000, "Lungo") << true << false;
+    QTest::newRow("in the update window's style") << manyLines(1500, "Lungo") << false << true;
+    QStringList cut = manyLines(2000, "");
+    cut[1] = tooLong;
+    cut[1700] = tooLong + "z";
+    cut[1800] = QStringLiteral("a\u2029b\u2028c");
+    QTest::newRow("lines cut, no title, paragraphs within a line") << cut << true << true;
+}
+
+// An entry put in a part at a time leaves the pane as RenderEntry does.
+void TestRenderEntry::inPartsAsAtOnce()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, viewer);
+    QFETCH(bool, inBackground);
+    PaneWindow atOnce, inParts;
+    for (QTextEdit* pane : {atOnce.pane, inParts.pane}) {
+        viewer ? makeViewerPane(pane) : makeUpdatePane(pane, QFont("MS Sans Serif", 8));
+        dirty(pane);
+    }
+    const EntryStyle style = viewer ? EntryStyle::viewer() : EntryStyle::updateWindow();
+    RenderEntry(atOnce.pane, toLines(lines), style);
+
+    EntryFill fill(inParts.pane, toLines(lines), style, EntryFill::Start::FirstPart);
+    QSignalSpy grew(&fill, &EntryFill::grew);
+    QVERIFY(inParts.pane->document()->blockCount() <= std::min<int>(int(lines.size()), 500) + 1);
+    QCOMPARE(inParts.pane->document()->firstBlock().text(), atOnce.pane->document()->firstBlock().text());
+    if (inBackground) {
+        fill.fillInBackground();
+        QTRY_VERIFY(fill.done());
+        QCOMPARE(grew.isEmpty(), lines.size() <= 500);
+    } else {
+        fill.finish();
+        QVERIFY(fill.done());
+    }
+    QCOMPARE(filled(*inParts.pane), filled(*atOnce.pane));
+}
+
+// Other text given to the pane (another entry) ends the filling: the rest
+// of the lines never go into it.
+void TestRenderEntry::fillStopsWhenThePaneIsGivenOtherText()
+{
+    PaneWindow w;
+    makeViewerPane(w.pane);
+    EntryFill fill(w.pane, toLines(manyLines(3000, "Lungo")), EntryStyle::viewer(), EntryFill::Start::FirstPart);
+    fill.fillInBackground();
+    RenderEntry(w.pane, toLines({"Breve", "vite"}), EntryStyle::viewer());
+    QTest::qWait(200);
+    fill.finish();
+    QVERIFY(!fill.done());
+    QCOMPARE(w.pane->toPlainText(), QString("Breve\nvite\n"));
 }
 
 QTEST_MAIN(TestRenderEntry)
