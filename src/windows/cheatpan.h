@@ -14,6 +14,7 @@ class Collection;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
+class LargeTextEdit;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -93,7 +94,7 @@ public:
     QSplitter* Panel1; // the two panes, one above the other
     QTextEdit* TestoGabolaAttuale;
     QSplitterHandle* Splitter2;
-    QTextEdit* TestoNuovoFile;
+    LargeTextEdit* TestoNuovoFile; // holds a file of any size
     QFileDialog* OpenDialog1;
 
 public slots:
