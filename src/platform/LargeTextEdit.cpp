@@ -262,6 +262,9 @@ LargeTextEdit::Laid& LargeTextEdit::laid(std::size_t paragraph)
     laid->layout.beginLayout();
     qreal y = 0;
     for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+        // As a text document lays out its lines: the leading counts, and a
+        // line is a whole number of pixels high.
+        line.setLeadingIncluded(true);
         line.setLineWidth(lineWidth());
         line.setPosition(QPointF(0, y));
         y += line.height();
@@ -360,7 +363,7 @@ std::size_t LargeTextEdit::hitTest(QPointF point)
             break;
         Line next = line;
         if (!nextLine(next))
-            break;
+            return text_.size(); // below the text: its end, as in a text document
         line = next;
         y += height;
     }
@@ -467,9 +470,11 @@ void LargeTextEdit::ensureCaretVisible()
         if (line == caretLine || y > height || !nextLine(line))
             break;
     }
-    // The caret's line becomes the last one on screen.
+    // The caret's line becomes the last one on screen; the text's last line
+    // with the margin under it.
     Line top = caretLine;
-    qreal room = height - lineHeight(caretLine);
+    Line after = caretLine;
+    qreal room = height - lineHeight(caretLine) - (nextLine(after) ? 0 : kMargin);
     for (Line above = top; previousLine(above);) {
         const qreal lineAbove = lineHeight(above) + topMargin(above);
         if (lineAbove > room)
@@ -706,7 +711,9 @@ void LargeTextEdit::deleteCharacter(bool forward, bool word)
             from = offsetAt({shown.paragraph, previous});
         }
     }
-    edit(from, to, {}, word ? zindra::EditHistory::Kind::Other : zindra::EditHistory::Kind::Deleting);
+    // Taking a paragraph's break away is a step of its own, as in a text document.
+    const bool onePlace = !word && text_.copy(from, to).text.find('\n') == std::string::npos;
+    edit(from, to, {}, onePlace ? zindra::EditHistory::Kind::Deleting : zindra::EditHistory::Kind::Other);
 }
 
 void LargeTextEdit::undo()
