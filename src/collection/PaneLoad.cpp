@@ -242,7 +242,8 @@ PaneLoad::~PaneLoad() = default;
 
 bool PaneLoad::finished() const
 {
-    return result_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+    // Taken, or done (or to be done when taken, without a thread).
+    return !result_.valid() || result_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 LoadedPane PaneLoad::take()

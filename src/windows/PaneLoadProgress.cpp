@@ -38,8 +38,12 @@ public:
         if (!splash_ || load.total() == 0)
             return;
         const double share = double(std::min(load.done(), load.total())) / double(load.total());
-        // The event loop runs: the bar paints itself when its value changes.
-        splash_->CheatTrovati->setValue(int(share * kBarSteps));
+        const int position = int(share * kBarSteps);
+        // The splash keeps the position, which it shows again as it hides;
+        // the event loop runs, so the bar paints itself when its value
+        // changes, whether or not the splash draws it now.
+        splash_->setProgressPosition(position);
+        splash_->CheatTrovati->setValue(position);
     }
 
 private:
