@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -149,6 +150,7 @@ private slots:
     void aLongLineIsShownCutAndKeptWhole();
     void theEndOfABigTextIsReachedAndShown();
     void mouseSetsCaretAndSelects();
+    void theContextMenuHasTheEditActions();
     void aHundredMegabytePaneGivesTheMergeTheFilesLines();
 
 };
@@ -464,6 +466,39 @@ void TestLargeTextEdit::mouseSetsCaretAndSelects()
     // Below the text: its end.
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, QPoint(10, edit.viewport()->height() - 5));
     QCOMPARE(edit.caret(), edit.text().size());
+}
+
+void TestLargeTextEdit::theContextMenuHasTheEditActions()
+{
+    FocusedPane pane(QStringLiteral("uno due"));
+    LargeTextEdit& edit = pane.edit;
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QGuiApplication::clipboard()->setText(QStringLiteral("appunti"));
+    edit.setCaret(0);
+    edit.setCaret(3, true);
+    QStringList actions;
+    QStringList enabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            actions << action->objectName();
+            if (action->isEnabled())
+                enabled << action->objectName();
+        }
+        menu->findChild<QAction*>(QStringLiteral("edit-cut"))->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), edit.viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(edit.viewport(), &event);
+    QCOMPARE(actions, (QStringList{"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste", "edit-delete",
+                                   "select-all"}));
+    QCOMPARE(enabled, (QStringList{"edit-cut", "edit-copy", "edit-paste", "edit-delete", "select-all"}));
+    QCOMPARE(edit.paneText(), std::string(" due"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("uno"));
+    QVERIFY(edit.isUndoAvailable());
 }
 
 // A pane of 100 MB gives the merge exactly the file's lines, as they are
