@@ -40,16 +40,20 @@ std::vector<FormatRun> sliceRuns(const std::vector<FormatRun>& runs, std::size_t
     return out;
 }
 
+void appendRun(std::vector<FormatRun>& to, FormatRun run)
+{
+    if (run.length == 0)
+        return;
+    if (!to.empty() && to.back().format == run.format)
+        to.back().length += run.length;
+    else
+        to.push_back(run);
+}
+
 void appendRuns(std::vector<FormatRun>& to, const std::vector<FormatRun>& runs)
 {
-    for (const FormatRun& run : runs) {
-        if (run.length == 0)
-            continue;
-        if (!to.empty() && to.back().format == run.format)
-            to.back().length += run.length;
-        else
-            to.push_back(run);
-    }
+    for (const FormatRun& run : runs)
+        appendRun(to, run);
 }
 
 void ChunkedText::Builder::append(std::string_view text, std::uint32_t format)
@@ -67,14 +71,14 @@ void ChunkedText::Builder::append(std::string_view text, std::uint32_t format)
     }
     current_.text.append(text);
     paragraphBytes_ += text.size();
-    appendRuns(current_.runs, {{text.size(), format}});
+    appendRun(current_.runs, {text.size(), format});
     lastFormat_ = format;
 }
 
 void ChunkedText::Builder::endParagraph()
 {
     current_.text.push_back('\n');
-    appendRuns(current_.runs, {{1, lastFormat_}});
+    appendRun(current_.runs, {1, lastFormat_});
     ++current_.paragraphs;
     paragraphBytes_ = 0;
     if (current_.text.size() >= kChunkBytes)
@@ -276,7 +280,10 @@ void ChunkedText::replace(std::size_t from, std::size_t to, const FormattedText&
     merged.text.append(with.text);
     merged.text.append(tail.text, tailFrom);
     merged.runs = sliceRuns(head.runs, 0, headBytes);
-    appendRuns(merged.runs, with.runs.empty() ? std::vector<FormatRun>{{with.text.size(), 0}} : with.runs);
+    if (with.runs.empty())
+        appendRun(merged.runs, {with.text.size(), 0});
+    else
+        appendRuns(merged.runs, with.runs);
     appendRuns(merged.runs, sliceRuns(tail.runs, tailFrom, tail.text.size()));
     // A small chunk takes in the next one.
     if (merged.text.size() < kSmallestChunkBytes && last + 1 < chunks_.size()) {

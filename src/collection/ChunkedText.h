@@ -130,7 +130,9 @@ private:
 
 // The runs of `runs` over bytes from .. to - 1, as runs from 0.
 std::vector<FormatRun> sliceRuns(const std::vector<FormatRun>& runs, std::size_t from, std::size_t to);
-// Appends runs to to, joining neighbours of one format and dropping empty ones.
+// Appends a run, or runs, to `to`, joining neighbours of one format and
+// dropping empty ones.
+void appendRun(std::vector<FormatRun>& to, FormatRun run);
 void appendRuns(std::vector<FormatRun>& to, const std::vector<FormatRun>& runs);
 
 } // namespace zindra

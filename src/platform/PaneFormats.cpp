@@ -116,13 +116,13 @@ std::optional<zindra::FormattedText> pastedText(const QMimeData& data, PaneForma
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             if (block != document.begin()) {
                 text.text += '\n';
-                zindra::appendRuns(text.runs, {{1, formats.numberOf(block.charFormat())}});
+                zindra::appendRun(text.runs, {1, formats.numberOf(block.charFormat())});
             }
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 const std::string piece = fragment.text().toStdString();
                 text.text += piece;
-                zindra::appendRuns(text.runs, {{piece.size(), formats.numberOf(fragment.charFormat())}});
+                zindra::appendRun(text.runs, {piece.size(), formats.numberOf(fragment.charFormat())});
             }
         }
         return text;
