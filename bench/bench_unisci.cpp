@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "database/CheatWriter.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
+#include "platform/LargeTextEdit.h"
 
 namespace {
 

@@ -69,6 +69,19 @@ std::optional<TextBytes> readDocumentTextInPlaceSplitAt(TextBytes bytes, RawByte
 // Text with its character formats. Nothing when the content is not RTF.
 std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw = RawBytes::CodePage);
 
+// The same handed out as it is read, for a document too big to hold as
+// paragraphs of runs: the text of each paragraph in pieces, each with its
+// format (neighbouring pieces may share one), then the paragraph's end.
+class FormattedSink {
+public:
+    virtual ~FormattedSink() = default;
+    virtual void text(std::string_view utf8, const CharFormat& format) = 0;
+    // readUpTo: how far into the document's bytes the reader has come.
+    virtual void paragraphEnd(std::size_t readUpTo) = 0;
+};
+// False, handing out nothing, when the content is not RTF.
+bool readFormatted(std::string_view bytes, RawBytes raw, FormattedSink& sink);
+
 // An RTF document of the paragraphs, with a font table and a colour table,
 // that word processors paste with their fonts, sizes and colours. Read back,
 // it gives the same paragraphs, with neighbouring runs of one format merged

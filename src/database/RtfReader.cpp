@@ -135,8 +135,8 @@ public:
     // Whether the document's own group has closed.
     bool documentClosed() const noexcept { return depth_ == 0; }
 
-    TextOutput text;                   // !Formatted
-    std::vector<Paragraph> paragraphs; // Formatted
+    TextOutput text;                  // !Formatted
+    FormattedSink* sink = nullptr;    // Formatted: where the text goes with its formats
 
 private:
     enum class Flow { Continue, Finished };
@@ -177,7 +177,8 @@ private:
     int fallbackLeft_ = 0;       // \uN fallback characters still to skip
     int pendingTabs_ = 0;        // table cells ended since the last text
 
-    Paragraph paragraph_;
+    bool paragraphHasText_ = false; // Formatted: text was handed out since the last paragraph's end
+    CharFormat format_;             // Formatted: the format of lastKey_
     FormatKey lastKey_{};
     bool lastKeyValid_ = false;
 
@@ -747,8 +748,8 @@ template <bool Formatted>
 void Reader<Formatted>::endParagraph() {
     pendingTabs_ = 0;
     if constexpr (Formatted) {
-        paragraphs.push_back(std::move(paragraph_));
-        paragraph_ = Paragraph{};
+        sink->paragraphEnd(lexer_.position());
+        paragraphHasText_ = false;
         lastKeyValid_ = false;
     } else {
         text.append("\n", 1, tokenStart_);
@@ -778,15 +779,14 @@ CharFormat Reader<Formatted>::resolve(const FormatKey& k) const {
 template <bool Formatted>
 void Reader<Formatted>::appendToRun(std::string_view utf8) {
     if constexpr (Formatted) {
-        auto& runs = paragraph_.runs;
         const FormatKey k = key();
-        if (runs.empty() || !lastKeyValid_ || !(k == lastKey_)) {
+        if (!lastKeyValid_ || !(k == lastKey_)) {
             lastKey_ = k;
             lastKeyValid_ = true;
-            CharFormat format = resolve(k);
-            if (runs.empty() || !(runs.back().format == format)) runs.push_back(Run{{}, std::move(format)});
+            format_ = resolve(k);
         }
-        runs.back().text.append(utf8);
+        paragraphHasText_ = true;
+        sink->text(utf8, format_);
     } else {
         text.append(utf8.data(), utf8.size(), writableUpTo(utf8));
     }
@@ -797,7 +797,7 @@ void Reader<Formatted>::finish() {
     flushBytes();
     flushHighSurrogate();
     if constexpr (Formatted) {
-        if (!paragraph_.runs.empty()) paragraphs.push_back(std::move(paragraph_));
+        if (paragraphHasText_) sink->paragraphEnd(lexer_.position());
     }
 }
 
@@ -933,11 +933,30 @@ std::optional<std::string> readText(std::string_view bytes, RawBytes raw) {
     return std::string(text->begin(), text->end());
 }
 
-std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw) {
-    if (!isRtf(bytes)) return std::nullopt;
+bool readFormatted(std::string_view bytes, RawBytes raw, FormattedSink& sink) {
+    if (!isRtf(bytes)) return false;
     Reader<true> reader(bytes, raw);
+    reader.sink = &sink;
     reader.read();
-    return std::move(reader.paragraphs);
+    return true;
+}
+
+std::optional<std::vector<Paragraph>> readFormatted(std::string_view bytes, RawBytes raw) {
+    struct Paragraphs final : FormattedSink {
+        std::vector<Paragraph> paragraphs;
+        Paragraph paragraph;
+        void text(std::string_view utf8, const CharFormat& format) override {
+            auto& runs = paragraph.runs;
+            if (runs.empty() || !(runs.back().format == format)) runs.push_back(Run{{}, format});
+            runs.back().text.append(utf8);
+        }
+        void paragraphEnd(std::size_t) override {
+            paragraphs.push_back(std::move(paragraph));
+            paragraph = Paragraph{};
+        }
+    } sink;
+    if (!readFormatted(bytes, raw, sink)) return std::nullopt;
+    return std::move(sink.paragraphs);
 }
 
 } // namespace zindra::rtf

@@ -1,7 +1,7 @@
 #pragma once
 // A pane's text and the database's records, both ways: a pane's paragraphs as
-// an entry's lines, a new cheats file put into a pane with its formats, and a
-// pane's paragraphs with their formats as RTF paragraphs for the clipboard.
+// an entry's lines, and a pane's paragraphs with their formats as RTF
+// paragraphs for the clipboard.
 #include <QString>
 #include <vector>
 
@@ -24,20 +24,6 @@ zindra::LineList shownParagraphs(const zindra::LineList& lines);
 // commit of the entry a pane shows. Throws InvalidEntryError when a line
 // shown cut was changed.
 zindra::LineList paneEntryLines(const QTextDocument& document);
-
-// The pane's paragraphs as the merge reads them: the raw text keeps
-// non-breaking spaces, which the plain text would turn into spaces, and a
-// line shown cut is whole. Throws InvalidEntryError when one was changed.
-std::string paneRawText(const QTextDocument& document);
-
-// Puts a new cheats file into a pane's document, replacing what it held: rich
-// text with its faces, sizes, styles and colours, or, for any content that is
-// not rich text, plain text in the code page; Unicode text when the file
-// starts with a byte-order mark, as a collection is read. A line too long to
-// lay out is shown cut, and kept whole for the merge (LongLines.h). Throws FileOpenError ("Cannot
-// open file <full path>", also for a name that does not exist) or
-// LoadStreamError, and then leaves the document as it was.
-void loadNewCheatsFile(const QString& path, QTextDocument& document);
 
 // The document's lines with their character formats, for our RTF writer: one
 // paragraph per line; the empty paragraph after a final line break is no line.

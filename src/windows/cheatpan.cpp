@@ -22,11 +22,13 @@
 #include "platform/ErrorReport.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/FrameLayout.h"
+#include "platform/LargeTextEdit.h"
 #include "platform/PaneText.h"
 #include "platform/SearchBar.h"
 #include "platform/SplitterBar.h"
 #include "platform/WindowFreeze.h"
 #include "windows/BuildProgress.h"
+#include "windows/PaneLoadProgress.h"
 #include "windows/RenderEntry.h"
 
 namespace {
@@ -139,9 +141,7 @@ void TCheatUpdate::createComponents()
     TestoGabolaAttuale->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TestoGabolaAttuale->setLineWrapMode(QTextEdit::WidgetWidth);
 
-    TestoNuovoFile = new QTextEdit(Panel1);
-    TestoNuovoFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TestoNuovoFile->setLineWrapMode(QTextEdit::WidgetWidth);
+    TestoNuovoFile = new LargeTextEdit(Panel1);
 
     Panel1->addWidget(TestoGabolaAttuale);
     Panel1->addWidget(TestoNuovoFile);
@@ -298,17 +298,15 @@ void TCheatUpdate::SpeedButton1Click()
     if (OpenDialog1->exec() != QDialog::Accepted)
         return;
     const QString path = OpenDialog1->selectedFiles().value(0);
-    {
-        WindowFreeze freeze(this);
-        loadNewCheatsFile(path, *TestoNuovoFile->document());
-    }
+    // Read on a worker while the windows repaint; the pane takes it at once.
+    TestoNuovoFile->setContent(loadWithProgress({zindra::PaneSource{path, {}}}, splash_));
     setWindowTitle(newFileCaption(path));
 }
 
 void TCheatUpdate::UnisciClick()
 {
     WindowFreeze freeze(this);
-    const zindra::MergeOutcome outcome = collection_->merge(paneRawText(*TestoNuovoFile->document()), AggiungiLinea);
+    const zindra::MergeOutcome outcome = collection_->merge(TestoNuovoFile->paneText(), AggiungiLinea);
     InfoPanel->setText(QString::fromStdString(zindra::mergeStatusText(outcome)));
     // Entries it extended may match the query now; its new ones are in place.
     if (!ElencoNuoviCheats->filter()->query().isEmpty())

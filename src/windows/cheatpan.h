@@ -15,6 +15,7 @@ class CollectionPlace;
 class EntryListView;
 class FlatSpeedButton;
 class FrameLayout;
+class LargeTextEdit;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -96,7 +97,7 @@ public:
     QSplitter* Panel1; // the two panes, one above the other
     QTextEdit* TestoGabolaAttuale;
     QSplitterHandle* Splitter2;
-    QTextEdit* TestoNuovoFile;
+    LargeTextEdit* TestoNuovoFile; // holds a file of any size
     QFileDialog* OpenDialog1;
 
 public slots:

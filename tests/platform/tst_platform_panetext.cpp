@@ -1,25 +1,28 @@
-// A new cheats file put into a pane, as "Apri" does, and read back as the
-// merge reads it.
+// A new cheats file put into the lower pane, as "Apri" does, and read back as
+// the merge reads it.
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "collection/ShownText.h"
-#include "database/Errors.h"
 #include "database/Merge.h"
-#include "platform/PaneText.h"
+#include "platform/LargeTextEdit.h"
 #include "support/Files.h"
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/db/");
 
-QStringList mergedLines(const QTextDocument& pane)
+// The file opened into a pane.
+void open(LargeTextEdit& pane, const QString& path)
 {
-    const std::string text = paneRawText(pane);
+    pane.setContent(zindra::loadPane({{path, {}}}));
+}
+
+QStringList mergedLines(const LargeTextEdit& pane)
+{
+    const std::string text = pane.paneText();
     QStringList out;
     for (std::string_view line : zindra::paneLines(text))
         out << QString::fromUtf8(line.data(), qsizetype(line.size()));
@@ -42,12 +45,12 @@ private slots:
 // a missing final line end is not made up, and the code page is decoded.
 void TestPaneText::plainFileGivesOneParagraphPerLineEnd()
 {
-    QTextDocument mixed;
-    loadNewCheatsFile(kFixtures + "mixed-line-ends.txt", mixed);
+    LargeTextEdit mixed;
+    open(mixed, kFixtures + "mixed-line-ends.txt");
     QCOMPARE(mergedLines(mixed), (QStringList{"uno", "due", "Tre", "quattro", ""}));
 
-    QTextDocument sample;
-    loadNewCheatsFile(kFixtures + "sample.dat", sample);
+    LargeTextEdit sample;
+    open(sample, kFixtures + "sample.dat");
     const QStringList lines = mergedLines(sample);
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"Zelda", "ultima riga senza a capo"}));
     const qsizetype caffe = lines.indexOf(QString::fromUtf8("Caffè Racer"));
@@ -74,15 +77,17 @@ void TestPaneText::unicodeFileByItsMark()
     QVERIFY(save("nuovi.rtf", u"{\\rtf1 -!-\\par {\\b Caffè} 日本\\par}"_qs));
     QVERIFY(save("nuovi.txt", u"-!-\r\nCaffè 日本\r\n"_qs));
 
-    QTextDocument rich;
-    loadNewCheatsFile(dir.filePath("nuovi.rtf"), rich);
+    LargeTextEdit rich;
+    open(rich, dir.filePath("nuovi.rtf"));
     QCOMPARE(mergedLines(rich), (QStringList{"-!-", "Caffè 日本"}));
-    const QTextBlock title = rich.findBlockByNumber(1);
-    QCOMPARE(title.begin().fragment().text(), u"Caffè"_qs);
-    QCOMPARE(title.begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+    const std::vector<zindra::FormatRun> title = rich.text().paragraphFormats(1);
+    QCOMPARE(title.front().length, std::strlen("Caffè"));
+    const std::size_t titleStart = rich.text().offsetOf({1, 0});
+    QCOMPARE(rich.formatAt(titleStart).fontWeight(), int(QFont::Bold));
+    QVERIFY(rich.formatAt(titleStart + title.front().length).fontWeight() != int(QFont::Bold));
 
-    QTextDocument plain;
-    loadNewCheatsFile(dir.filePath("nuovi.txt"), plain);
+    LargeTextEdit plain;
+    open(plain, dir.filePath("nuovi.txt"));
     QCOMPARE(mergedLines(plain), (QStringList{"-!-", "Caffè 日本"}));
 }
 
@@ -104,28 +109,28 @@ void TestPaneText::longLinesShownCutMergedWhole_data()
 }
 
 // A new cheats file's line too long to lay out is shown cut, and the merge
-// takes it whole; changed where it is cut, the merge takes nothing.
+// takes it whole, also after the part shown was edited.
 void TestPaneText::longLinesShownCutMergedWhole()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, title);
     QTemporaryDir dir;
     QVERIFY(writeBytes(dir.filePath("nuovi"), content));
-    QTextDocument pane;
-    loadNewCheatsFile(dir.filePath("nuovi"), pane);
+    LargeTextEdit pane;
+    open(pane, dir.filePath("nuovi"));
 
-    QCOMPARE(pane.findBlockByNumber(1).text(), title.left(int(kShownLineCharacters)) + u"…"_qs);
+    QCOMPARE(pane.layoutOf(1).text(), title.left(int(kShownLineCharacters)) + u"…"_qs);
     QCOMPARE(mergedLines(pane), (QStringList{"-!-", title, "IDDQD"}));
     std::vector<zindra::CheatEntry> list{{"Doom", {"Doom"}}};
     std::vector<zindra::CheatEntry*> rows{&list[0]};
-    const std::string text = paneRawText(pane);
+    const std::string text = pane.paneText();
     const zindra::MergeOutcome outcome = zindra::mergeRecords(rows, zindra::paneLines(text));
     QCOMPARE(outcome.added.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(outcome.added[0].Title), title);
 
-    QTextCursor cursor(pane.findBlockByNumber(1));
-    cursor.insertText("Nuovo ");
-    QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, paneRawText(pane));
+    pane.setCaret(pane.text().offsetOf({1, 0}));
+    pane.insertPlainText("Nuovo ");
+    QCOMPARE(mergedLines(pane), (QStringList{"-!-", "Nuovo " + title, "IDDQD"}));
 }
 
 QTEST_MAIN(TestPaneText)

@@ -1,7 +1,6 @@
 // Hostile files and pane text: each reads (or merges) to what its bytes say,
 // or fails with its clear message; never a crash, a hang or a runaway use of
 // memory. Each case runs isolated in a child process of its own.
-#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
@@ -11,7 +10,7 @@
 #include "database/Errors.h"
 #include "database/Merge.h"
 #include "database/RecordScan.h"
-#include "platform/PaneText.h"
+#include "collection/PaneLoad.h"
 #include "support/Entries.h"
 #include "support/Isolated.h"
 
@@ -140,9 +139,7 @@ QString readsAsExpected(const QString& path, const Expected& expected, const QBy
 
     {
         // As "Apri" puts the file into the lower pane and "Unisci" reads it.
-        QTextDocument pane;
-        loadNewCheatsFile(path, pane);
-        const std::string text = paneRawText(pane);
+        const std::string text = zindra::loadPane({{path, {}}}).text.text();
         const std::vector<std::string_view> paragraphs = paneLines(text);
         if (paragraphs.size() != expected.lines.count)
             return QString("opened for merging: %1 paragraphs, not %2").arg(paragraphs.size()).arg(expected.lines.count);

@@ -7,14 +7,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QtTest>
 
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
-#include "platform/PaneText.h"
+#include "platform/LargeTextEdit.h"
 #include "support/CheatsFolder.h"
 #include "support/Isolated.h"
 #include "support/MessageBoxCatcher.h"
@@ -114,10 +112,10 @@ void TestNonRegularFiles::apriReportsAndKeepsThePane()
     const QString problem = isolated(
         [&]() -> QString {
             if (!throughTheDialog) {
-                QTextDocument pane;
+                LargeTextEdit pane;
                 pane.setPlainText("prima");
                 try {
-                    loadNewCheatsFile(path, pane);
+                    pane.setContent(zindra::loadPane({{path, {}}}));
                     return "opened";
                 } catch (const std::exception& e) {
                     if (QString::fromUtf8(e.what()) != expected)

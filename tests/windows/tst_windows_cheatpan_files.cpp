@@ -18,7 +18,7 @@
 #include "database/CheatFile.h"
 #include "database/CodePage.h"
 #include "database/RecordScan.h"
-#include "platform/PaneText.h"
+#include "platform/LargeTextEdit.h"
 #include "windows/cheatpan.h"
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
@@ -35,12 +35,10 @@ namespace {
 
 const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/update/");
 
-// The format of the character at offset in the block.
-QTextCharFormat formatAt(const QTextDocument& document, int block, int offset)
+// The format of the character at offset (of ASCII text) in the paragraph.
+QTextCharFormat formatAt(const LargeTextEdit& pane, std::size_t paragraph, std::size_t offset)
 {
-    QTextCursor cursor(document.findBlockByNumber(block));
-    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, offset + 1);
-    return cursor.charFormat();
+    return pane.formatAt(pane.text().offsetOf({paragraph, offset}));
 }
 
 } // namespace
@@ -101,12 +99,11 @@ void TestUpdateFiles::apri()
     TCheatUpdate form(folder.path(), nullptr);
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     // Something already in the pane, in a format a plain file must not take on.
-    QTextCursor before(form.TestoNuovoFile->document());
-    QTextCharFormat loud;
-    loud.setFontWeight(QFont::Bold);
-    loud.setForeground(Qt::red);
-    before.insertText(QStringLiteral("prima"), loud);
-    form.TestoNuovoFile->moveCursor(QTextCursor::End);
+    zindra::rtf::CharFormat loud;
+    loud.bold = true;
+    loud.color = 0xFF0000;
+    form.TestoNuovoFile->setContent({zindra::ChunkedText::fromText("prima", 1), {loud}});
+    form.TestoNuovoFile->setCaret(5);
 
     QString title;
     QStringList filters;
@@ -150,18 +147,17 @@ void TestUpdateFiles::apri()
     }
     QCOMPARE(box.seen, 0);
     QCOMPARE(form.windowTitle(), QStringLiteral("Aggiornamento Gabole (%1/%2)").arg(dir, opened));
-    QTextDocument* pane = form.TestoNuovoFile->document();
-    QCOMPARE(pane->toPlainText(), text);
-    QVERIFY(!pane->isUndoAvailable()); // loading is no edit to undo
-    QVERIFY(!form.TestoNuovoFile->isReadOnly());
+    const LargeTextEdit& pane = *form.TestoNuovoFile;
+    QCOMPARE(pane.toPlainText(), text);
+    QVERIFY(!pane.isUndoAvailable()); // loading is no edit to undo
+    QVERIFY(!pane.isReadOnly());
     if (QTest::currentDataTag() == QByteArray("rich text file"))
         return; // its formats: apriShowsRichTextWithItsFormats
-    for (QTextBlock block = pane->begin(); block.isValid(); block = block.next()) {
-        for (int offset = 0; offset < block.length() - 1; ++offset) {
-            const QTextCharFormat format = formatAt(*pane, block.blockNumber(), offset);
-            QVERIFY(format.fontWeight() != QFont::Bold);
-            QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
-        }
+    QVERIFY(!pane.text().hasFormats());
+    for (std::size_t offset = 0; offset < pane.text().size(); ++offset) {
+        const QTextCharFormat format = pane.formatAt(offset);
+        QVERIFY(format.fontWeight() != QFont::Bold);
+        QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
     }
 }
 
@@ -170,8 +166,8 @@ void TestUpdateFiles::apriShowsRichTextWithItsFormats()
     CheatsFolder folder;
     QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
     TCheatUpdate form(folder.path(), nullptr);
-    QTextDocument& pane = *form.TestoNuovoFile->document();
-    loadNewCheatsFile(kFixtures + "nuovi.rtf", pane);
+    LargeTextEdit& pane = *form.TestoNuovoFile;
+    pane.setContent(zindra::loadPane({{kFixtures + "nuovi.rtf", {}}}));
 
     QCOMPARE(pane.toPlainText(), QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\nPezzo è lungo\n"));
     const QTextCharFormat marker = formatAt(pane, 0, 0);
@@ -184,8 +180,8 @@ void TestUpdateFiles::apriShowsRichTextWithItsFormats()
     QCOMPARE(fantasmi.fontPointSize(), 16.0);
     QCOMPARE(fantasmi.foreground().color(), QColor(255, 0, 0));
     QVERIFY(!fantasmi.fontItalic() && !fantasmi.fontUnderline());
-    QVERIFY(formatAt(pane, 2, QStringLiteral("Fantasmi ").size()).fontItalic());
-    QVERIFY(formatAt(pane, 2, QStringLiteral("Fantasmi blu: ").size()).fontUnderline());
+    QVERIFY(formatAt(pane, 2, std::strlen("Fantasmi ")).fontItalic());
+    QVERIFY(formatAt(pane, 2, std::strlen("Fantasmi blu: ")).fontUnderline());
     QVERIFY(!formatAt(pane, 3, 0).hasProperty(QTextFormat::ForegroundBrush));
 }
 

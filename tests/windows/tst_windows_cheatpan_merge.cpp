@@ -22,6 +22,7 @@
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/FlatSpeedButton.h"
+#include "platform/LargeTextEdit.h"
 #include "support/CheatsFolder.h"
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
@@ -160,7 +161,7 @@ void TestUpdateMerge::unisci()
     QCOMPARE(form.TestoGabolaAttuale->toPlainText(), shown);
     QCOMPARE(form.TestoGabolaAttuale->isReadOnly(), !editing);
     // The pane is read, not consumed: it can be merged again.
-    QCOMPARE(form.TestoNuovoFile->document()->toRawText(), QString(pane).replace(u'\n', QChar::ParagraphSeparator));
+    QCOMPARE(QString::fromStdString(form.TestoNuovoFile->paneText()), pane);
 }
 
 void TestUpdateMerge::linesAreThePanesParagraphs()
@@ -172,13 +173,17 @@ void TestUpdateMerge::linesAreThePanesParagraphs()
     TCheatUpdate form(folder.path(), nullptr);
     QVERIFY(showActive(form, {640, 480}));
     const QString title = QStringLiteral("Tetris e le sue varianti ") + QString(u'x').repeated(300);
-    QTextCursor cursor(form.TestoNuovoFile->document());
-    cursor.insertText(QStringLiteral("-!-\n") + title + QStringLiteral("\nriga uno"));
-    cursor.insertText(QString(QChar::LineSeparator));
-    cursor.insertText(QStringLiteral("riga due\n"));
-    const QTextBlock titleBlock = form.TestoNuovoFile->document()->findBlockByNumber(1);
-    QCOMPARE(titleBlock.text(), title);
-    QVERIFY2(titleBlock.layout()->lineCount() > 1, "the title should wrap in the pane");
+    LargeTextEdit& pane = *form.TestoNuovoFile;
+    pane.setFocus();
+    QTest::keyClicks(&pane, QStringLiteral("-!-"));
+    QTest::keyClick(&pane, Qt::Key_Return);
+    pane.insertPlainText(title + QStringLiteral("\nriga uno"));
+    QTest::keyClick(&pane, Qt::Key_Return, Qt::ShiftModifier); // a line break inside the paragraph
+    QTest::keyClicks(&pane, QStringLiteral("riga due"));
+    QTest::keyClick(&pane, Qt::Key_Return);
+    QCOMPARE(QString::fromUtf8(pane.text().paragraph(1)), title);
+    QCOMPARE(QString::fromUtf8(pane.text().paragraph(2)), QStringLiteral("riga uno\u2028riga due"));
+    QVERIFY2(pane.lineCount(1) > 1, "the title should wrap in the pane");
 
     form.Unisci->click();
 

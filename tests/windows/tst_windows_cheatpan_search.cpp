@@ -22,6 +22,7 @@
 #include "support/ModalWindows.h"
 #include "support/SearchSteps.h"
 #include "windows/cheatpan.h"
+#include "platform/LargeTextEdit.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "support/LateRead.h"
 #include "support/ModalWindows.h"
 #include "support/UpdateWindowSteps.h"
+#include "platform/LargeTextEdit.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "support/Entries.h"
 #include "support/ModalWindows.h"
 #include "support/Mouse.h"
+#include "platform/LargeTextEdit.h"
 
 namespace {
 
