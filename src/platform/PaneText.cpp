@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "collection/ShownText.h"
 #include "database/Merge.h"
 #include "platform/LongLines.h"
 
