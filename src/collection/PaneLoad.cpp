@@ -33,24 +33,29 @@ private:
     std::atomic<std::uint64_t>* counter_;
 };
 
-// The whole file, read in pieces so that the progress moves meanwhile.
+// The whole file, read in pieces so that the progress moves meanwhile, into
+// room for what it held when opened and a little more, to see that it ends
+// there: a folder of thousands of small files must not cost a megabyte each.
 TextBytes readWithProgress(const QString& path, Progress& progress)
 {
+    constexpr std::size_t kSlack = 4096;
     const ReadableFile file(path);
     const auto expected = std::size_t(file.sizeWhenOpened());
     TextBytes bytes;
-    bytes.reserve(expected + kProgressStep);
+    bytes.reserve(expected + kSlack);
     adviseLargePages(bytes);
     std::size_t used = 0;
     std::size_t reported = 0; // never past the size the total counted
     for (;;) {
-        bytes.resize(used + kProgressStep);
-        const std::size_t got = readUpTo(file.fd(), bytes.data() + used, kProgressStep, used);
+        const std::size_t room = std::max(bytes.capacity() - used, kSlack);
+        const std::size_t piece = std::min(room, kProgressStep);
+        bytes.resize(used + piece);
+        const std::size_t got = readUpTo(file.fd(), bytes.data() + used, piece, used);
         used += got;
         const std::size_t step = std::min(got, expected - reported);
         progress.add(step);
         reported += step;
-        if (got < kProgressStep)
+        if (got < piece)
             break;
     }
     bytes.resize(used);
@@ -226,9 +231,18 @@ LoadedPane loadPane(const std::vector<PaneSource>& sources, std::atomic<std::uin
     return pane;
 }
 
-PaneLoad::PaneLoad(std::vector<PaneSource> sources) : sources_(std::move(sources)), total_(progressTotal(sources_))
+PaneLoad::PaneLoad(std::vector<PaneSource> sources)
+    : PaneLoad(SourceList([sources = std::move(sources)] { return sources; }))
 {
-    auto task = [this] { return loadPane(sources_, &done_); };
+}
+
+PaneLoad::PaneLoad(SourceList list)
+{
+    auto task = [this, list = std::move(list)] {
+        const std::vector<PaneSource> sources = list();
+        total_.store(progressTotal(sources), std::memory_order_relaxed);
+        return loadPane(sources, &done_);
+    };
     try {
         result_ = std::async(std::launch::async, task);
     } catch (const std::system_error&) {

@@ -51,24 +51,29 @@ LoadedPane loadPane(const std::vector<PaneSource>& sources, std::atomic<std::uin
 // beforehand (as in /proc) adds nothing.
 std::uint64_t progressTotal(const std::vector<PaneSource>& sources);
 
+// Finds the sources to load, on the worker too: listing a folder of
+// thousands of files takes a while of its own. What it throws, loading throws.
+using SourceList = std::function<std::vector<PaneSource>()>;
+
 // loadPane on a worker thread, begun at once.
 class PaneLoad {
 public:
     explicit PaneLoad(std::vector<PaneSource> sources);
+    explicit PaneLoad(SourceList list);
     // Waits for the worker, if it runs.
     ~PaneLoad();
     PaneLoad(const PaneLoad&) = delete;
     PaneLoad& operator=(const PaneLoad&) = delete;
 
-    std::uint64_t total() const noexcept { return total_; }
+    // progressTotal of the sources; 0 until they are listed.
+    std::uint64_t total() const noexcept { return total_.load(std::memory_order_relaxed); }
     std::uint64_t done() const noexcept { return done_.load(std::memory_order_relaxed); }
     bool finished() const;
     // The text, or what loading threw, thrown here. Waits for the end. Once only.
     LoadedPane take();
 
 private:
-    std::vector<PaneSource> sources_;
-    std::uint64_t total_;
+    std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> done_{0};
     std::future<LoadedPane> result_;
 };

@@ -54,7 +54,12 @@ private:
 
 zindra::LoadedPane loadWithProgress(std::vector<zindra::PaneSource> sources, TSplash* splash)
 {
-    zindra::PaneLoad load(std::move(sources));
+    return loadWithProgress(zindra::SourceList([sources = std::move(sources)] { return sources; }), splash);
+}
+
+zindra::LoadedPane loadWithProgress(zindra::SourceList list, TSplash* splash)
+{
+    zindra::PaneLoad load(std::move(list));
     SplashShown shown(splash);
     if (!load.finished()) {
         QEventLoop loop;

@@ -13,3 +13,5 @@ class TSplash;
 // The text of the sources, for the pane to take at once; throws what reading
 // them threw. No splash window: the same without the progress shown.
 zindra::LoadedPane loadWithProgress(std::vector<zindra::PaneSource> sources, TSplash* splash);
+// The same for sources listed on the worker.
+zindra::LoadedPane loadWithProgress(zindra::SourceList list, TSplash* splash);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 #include "collection/PaneLoad.h"
 #include "database/Errors.h"
 #include "support/Files.h"
@@ -52,6 +54,7 @@ private slots:
     void richTextKeepsItsFormats();
     void sourcesFollowOneAnother();
     void progressReachesItsTotal();
+    void sourcesListedOnTheWorker();
     void theFirstFailingSourceIsReported_data();
     void theFirstFailingSourceIsReported();
 };
@@ -142,11 +145,38 @@ void TestPaneLoad::progressReachesItsTotal()
     }
     QCOMPARE(zindra::progressTotal(sources), 2 * bytes);
     zindra::PaneLoad load(sources);
-    QCOMPARE(load.total(), 2 * bytes);
     const LoadedPane pane = load.take();
     QVERIFY(load.finished());
+    QCOMPARE(load.total(), 2 * bytes);
     QCOMPARE(load.done(), load.total());
     QCOMPARE(pane.text.paragraphCount(), std::size_t(2 * 200000 * 6 + 1));
+}
+
+// The sources are found on the worker, as a folder of thousands of files
+// takes a while to list; what listing throws, taking throws.
+void TestPaneLoad::sourcesListedOnTheWorker()
+{
+    Files files;
+    const QString doom = files.add("doom.txt", "-!-\r\nDoom\r\n");
+    std::thread::id listedOn = std::this_thread::get_id();
+    zindra::PaneLoad load(zindra::SourceList([&] {
+        listedOn = std::this_thread::get_id();
+        return std::vector<PaneSource>{{doom, {}}};
+    }));
+    const LoadedPane pane = load.take();
+    QVERIFY(listedOn != std::this_thread::get_id());
+    QCOMPARE(paragraphsOf(pane.text), (QStringList{"-!-", "Doom", ""}));
+    QCOMPARE(load.total(), std::uint64_t(2 * 11));
+
+    zindra::PaneLoad failing(zindra::SourceList([]() -> std::vector<PaneSource> {
+        throw zindra::Error("EmptyFolderError", "Nessun file di gabole .cht in /vuota");
+    }));
+    try {
+        failing.take();
+        QFAIL("loaded");
+    } catch (const zindra::Error& e) {
+        QCOMPARE(QString::fromUtf8(e.kind()), QStringLiteral("EmptyFolderError"));
+    }
 }
 
 void TestPaneLoad::theFirstFailingSourceIsReported_data()
