@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "database/ChtFile.h"
+
 namespace {
 
 // The name without ".cht".
@@ -48,4 +50,18 @@ std::vector<NewFile> newFilesFrom(const QStringList& paths)
     for (auto& [key, file] : keyed)
         files.push_back(std::move(file));
     return files;
+}
+
+std::vector<zindra::PaneSource> paneSources(const std::vector<NewFile>& files)
+{
+    std::vector<zindra::PaneSource> sources;
+    sources.reserve(files.size());
+    for (const NewFile& file : files) {
+        zindra::PaneSource& source = sources.emplace_back(zindra::PaneSource{file.path, {}});
+        if (file.chtTitle)
+            source.toText = [title = file.chtTitle->toStdString()](std::string_view bytes) {
+                return zindra::chtRecord(bytes, title);
+            };
+    }
+    return sources;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "collection/PaneLoad.h"
+
 struct NewFile {
     QString path; // absolute
     // For a .cht file, the title of the record it becomes: its name without
@@ -21,3 +23,7 @@ std::vector<NewFile> newFilesFrom(const QStringList& paths);
 
 // Whether a file's name makes it a .cht file (the suffix in any letter case).
 bool isChtFile(const QString& path);
+
+// What the lower pane loads for the files: a .cht file as its record, any
+// other as a new cheats file.
+std::vector<zindra::PaneSource> paneSources(const std::vector<NewFile>& files);

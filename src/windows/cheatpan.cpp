@@ -16,10 +16,13 @@
 #include "collection/CollectionPlace.h"
 #include "collection/EntryFilterModel.h"
 #include "collection/EntryListModel.h"
+#include "collection/NewFiles.h"
+#include "database/Errors.h"
 #include "database/Merge.h"
 #include "platform/Assets.h"
 #include "platform/EntryListView.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileDrops.h"
 #include "platform/FlatSpeedButton.h"
 #include "platform/FrameLayout.h"
 #include "platform/LargeTextEdit.h"
@@ -69,9 +72,14 @@ bool isCommitKey(int key, Qt::KeyboardModifiers modifiers)
     return (key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & held) == Qt::ControlModifier;
 }
 
-QString newFileCaption(const QString& path)
+QString newFileCaption(const QString& path, std::size_t more)
 {
-    return QStringLiteral("Aggiornamento Gabole (%1)").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    const QString first = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (more == 0)
+        return QStringLiteral("Aggiornamento Gabole (%1)").arg(first);
+    if (more == 1)
+        return QStringLiteral("Aggiornamento Gabole (%1 e un altro file)").arg(first);
+    return QStringLiteral("Aggiornamento Gabole (%1 e altri %2 file)").arg(first).arg(more);
 }
 
 TCheatUpdate::TCheatUpdate(const QString& dataDir, TSplash* splash, QWidget* parent)
@@ -159,10 +167,14 @@ void TCheatUpdate::createComponents()
 
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Nuovo File"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    // A name that does not exist is taken, and fails when it is read.
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setNameFilters({QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("Testo (*.txt)")});
+    // One file or several; only files that are there can be chosen.
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setNameFilters({QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("Testo (*.txt)"),
+                                 QStringLiteral("File di gabole (*.dat *.txt *.rtf *.cht)"),
+                                 QStringLiteral("Tutti i file (*)")});
     OpenDialog1->setDefaultSuffix(QStringLiteral("rtf"));
+
+    drops_ = new FileDrops(this);
 }
 
 void TCheatUpdate::connectHandlers()
@@ -177,6 +189,8 @@ void TCheatUpdate::connectHandlers()
     connect(ElencoNuoviCheats, &EntryListView::itemStateChanged, this,
             [this](int row) { guarded([this, row] { ElencoNuoviCheatsChange(row); }); });
     connect(Splitter1, &SplitterBar::dragFinished, this, [this] { guarded([this] { Splitter1Moved(); }); });
+    connect(drops_, &FileDrops::dropped, this,
+            [this](const QStringList& paths) { guarded([this, &paths] { ApriFile(paths); }); });
     TestoGabolaAttuale->installEventFilter(this);
 
     connect(Ricerca, &SearchBar::escaped, this, [this] { guarded([this] { RicercaHide(); }); });
@@ -297,10 +311,25 @@ void TCheatUpdate::SpeedButton1Click()
 {
     if (OpenDialog1->exec() != QDialog::Accepted)
         return;
-    const QString path = OpenDialog1->selectedFiles().value(0);
-    // Read on a worker while the windows repaint; the pane takes it at once.
-    TestoNuovoFile->setContent(loadWithProgress({zindra::PaneSource{path, {}}}, splash_));
-    setWindowTitle(newFileCaption(path));
+    ApriFile(OpenDialog1->selectedFiles());
+}
+
+void TCheatUpdate::ApriFile(const QStringList& paths)
+{
+    // Listed (a folder may hold thousands), read and decoded on a worker
+    // while the windows repaint; the pane takes it all at once.
+    std::vector<NewFile> files;
+    zindra::LoadedPane loaded = loadWithProgress(
+        [&files, paths] {
+            files = newFilesFrom(paths);
+            if (files.empty())
+                throw zindra::Error("EmptyFolderError", "Nessun file di gabole .cht in "
+                                                            + QFileInfo(paths.value(0)).absoluteFilePath().toStdString());
+            return paneSources(files);
+        },
+        splash_);
+    TestoNuovoFile->setContent(std::move(loaded));
+    setWindowTitle(newFileCaption(files.front().path, files.size() - 1));
 }
 
 void TCheatUpdate::UnisciClick()

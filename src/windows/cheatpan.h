@@ -13,6 +13,7 @@
 class Collection;
 class CollectionPlace;
 class EntryListView;
+class FileDrops;
 class FlatSpeedButton;
 class FrameLayout;
 class LargeTextEdit;
@@ -39,8 +40,9 @@ int infoPanelWidth(int windowWidth, std::initializer_list<int> buttonWidths);
 // with exactly Ctrl held, neither Shift nor Alt nor Meta.
 bool isCommitKey(int key, Qt::KeyboardModifiers modifiers);
 
-// "Aggiornamento Gabole (<full path>)"
-QString newFileCaption(const QString& path);
+// "Aggiornamento Gabole (<full path>)", and for files opened together
+// " e un altro file" or " e altri <more> file" after the first one's path.
+QString newFileCaption(const QString& path, std::size_t more = 0);
 
 class TCheatUpdate : public QDialog {
     Q_OBJECT
@@ -70,6 +72,9 @@ public:
     void ElencoNuoviCheatsClick();
     void ElencoNuoviCheatsChange(int row);
     void SpeedButton1Click();
+    // Files and folders (their .cht files) into the lower pane, one after
+    // another, as "Apri" with several files chosen or a drop opens them.
+    void ApriFile(const QStringList& paths);
     void UnisciClick();
     void SpeedButton4Click();
     // Returns whether the key was the commit key (and so is not typed).
@@ -99,6 +104,8 @@ public:
     QSplitterHandle* Splitter2;
     LargeTextEdit* TestoNuovoFile; // holds a file of any size
     QFileDialog* OpenDialog1;
+    // Files and folders dropped anywhere on the window.
+    FileDrops* drops_;
 
 public slots:
     // Closing through the frame ends with the Cancel result, as Cancel does.

@@ -1,7 +1,9 @@
 // The update window and files: "Apri" opens a new cheats file into the lower
 // pane, Ok writes the whole list to cheats.dat, Cancel and the frame write nothing.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -66,19 +68,22 @@ void TestUpdateFiles::apri_data()
     QTest::addColumn<QString>("source");   // fixture copied into the folder; "" for none
     QTest::addColumn<QString>("copiedAs"); // its name there
     QTest::addColumn<QString>("typed");    // what the maintainer types in the dialog; "" cancels
-    QTest::addColumn<QString>("opened");   // the file opened, "" when none
+    QTest::addColumn<QString>("opened");   // the caption's file after the folder, "" when none opens
     QTest::addColumn<QString>("text");     // the lower pane afterwards, "" to leave it to another test
-    QTest::addColumn<QString>("error");    // the message shown, if any
 
     const QString plain = QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\n-!-\nTetris\nPezzo è lungo\n");
-    QTest::newRow("text file") << "nuovi.txt" << "nuovi.txt" << "nuovi.txt" << "nuovi.txt" << plain << "";
-    QTest::newRow("plain content under an rtf name") << "nuovi.txt" << "nuovi.rtf" << "nuovi" << "nuovi.rtf" << plain
-                                                      << "";
+    QTest::newRow("text file") << "nuovi.txt" << "nuovi.txt" << "nuovi.txt" << "nuovi.txt" << plain;
+    QTest::newRow("plain content under an rtf name") << "nuovi.txt" << "nuovi.rtf" << "nuovi" << "nuovi.rtf" << plain;
     QTest::newRow("rich text file") << "nuovi.rtf" << "nuovi.rtf" << "nuovi.rtf" << "nuovi.rtf"
-                                    << QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\nPezzo è lungo\n") << "";
-    QTest::newRow("a name that does not exist, rtf added") << "" << "" << "mancante" << "" << ""
-                                                             << "Cannot open file %1/mancante.rtf.";
-    QTest::newRow("dialog cancelled") << "nuovi.txt" << "nuovi.txt" << "" << "" << "" << "";
+                                    << QString::fromUtf8("-!-\nPac-Man\nFantasmi blu: mangiali\nPezzo è lungo\n");
+    // Several files at once go one after another in the order of their
+    // paths, whatever the order they were chosen in.
+    QTest::newRow("two files") << "nuovi.txt" << "nuovi.txt" << "\"nuovi.txt\" \"Doom.cht\""
+                               << "Doom.cht e un altro file"
+                               << "-!-\nDoom\nGod mode\n    IDDQD\n" + plain;
+    // The dialog takes only files that are there: its Open button stays off.
+    QTest::newRow("a name that does not exist, rtf added") << "" << "" << "mancante" << "" << "";
+    QTest::newRow("dialog cancelled") << "nuovi.txt" << "nuovi.txt" << "" << "" << "";
 }
 
 void TestUpdateFiles::apri()
@@ -88,13 +93,13 @@ void TestUpdateFiles::apri()
     QFETCH(QString, typed);
     QFETCH(QString, opened);
     QFETCH(QString, text);
-    QFETCH(QString, error);
 
     CheatsFolder folder;
     QVERIFY(folder.copyFrom(kFixtures + "games.dat"));
     const QString dir = QDir(folder.path()).canonicalPath();
     if (!source.isEmpty())
         QVERIFY(QFile::copy(kFixtures + source, dir + QLatin1Char('/') + copiedAs));
+    QVERIFY(writeBytes(dir + "/Doom.cht", "cheat0_desc = \"God mode\"\ncheat0_code = \"IDDQD\"\n"));
 
     TCheatUpdate form(folder.path(), nullptr);
     form.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -108,7 +113,8 @@ void TestUpdateFiles::apri()
     QString title;
     QStringList filters;
     QString suffix;
-    QFileDialog::FileMode mode = QFileDialog::ExistingFiles;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool openTaken = false;
     whenFileDialogOpens([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
@@ -118,34 +124,35 @@ void TestUpdateFiles::apri()
             dialog->reject();
             return;
         }
-        // The maintainer types the name and confirms it.
+        // The maintainer types the names and confirms them, when Open lets him.
         dialog->setDirectory(dir);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(name && buttons);
         name->setText(typed);
-        static_cast<QDialog*>(dialog)->accept(); // as its Open button does
+        openTaken = buttons->button(QDialogButtonBox::Open)->isEnabled();
+        if (openTaken)
+            static_cast<QDialog*>(dialog)->accept(); // as its Open button does
+        else
+            dialog->reject();
     });
     MessageBoxCatcher box;
-    if (!error.isEmpty())
-        box.arm();
+    box.arm();
     form.SpeedButton1->click();
 
     QCOMPARE(title, QStringLiteral("Nuovo File"));
-    QCOMPARE(filters, (QStringList{"Rich Text Format (*.rtf)", "Testo (*.txt)"}));
+    QCOMPARE(filters, (QStringList{"Rich Text Format (*.rtf)", "Testo (*.txt)", "File di gabole (*.dat *.txt *.rtf *.cht)",
+                                   "Tutti i file (*)"}));
     QCOMPARE(suffix, QStringLiteral("rtf"));
-    QCOMPARE(mode, QFileDialog::AnyFile);
+    QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QCOMPARE(box.seen, 0);
+    QCOMPARE(openTaken, !opened.isEmpty());
 
-    if (!error.isEmpty()) {
-        QCOMPARE(box.seen, 1);
-        QCOMPARE(box.title, QStringLiteral("Zindra"));
-        QCOMPARE(box.text, error.arg(dir));
-    }
     if (opened.isEmpty()) {
         QCOMPARE(form.windowTitle(), QStringLiteral("Aggiornamento Cheats"));
         QCOMPARE(form.TestoNuovoFile->toPlainText(), QStringLiteral("prima"));
         return;
     }
-    QCOMPARE(box.seen, 0);
     QCOMPARE(form.windowTitle(), QStringLiteral("Aggiornamento Gabole (%1/%2)").arg(dir, opened));
     const LargeTextEdit& pane = *form.TestoNuovoFile;
     QCOMPARE(pane.toPlainText(), text);
