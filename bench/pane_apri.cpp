@@ -1,6 +1,8 @@
-// pane_apri FILE: "Apri" of a new cheats file in the update window, timed as
-// the maintainer meets it, and what the pane then costs. In a real update
-// window (over an empty collection) with the splash window:
+// pane_apri [--keys N] [--collection FOLDER] FILE: "Apri" of a new cheats
+// file (or of a folder of .cht files, as a drop opens it) in the update
+// window, timed as the maintainer meets it, and what the pane then costs. In
+// a real update window (over an empty collection, or FOLDER/cheats.dat) with
+// the splash window:
 //   open_s          from the file's name to the pane painted with its start:
 //                   read and decoded on the worker, taken, laid out, painted;
 //   rss_added_mb    the process's resident memory after it, less before;
@@ -35,7 +37,6 @@
 #include "collection/EntryListModel.h"
 #include "platform/EntryListView.h"
 #include "platform/LargeTextEdit.h"
-#include "windows/PaneLoadProgress.h"
 #include "windows/SplashForm.h"
 #include "windows/cheatpan.h"
 
@@ -119,14 +120,17 @@ int main(int argc, char** argv)
 {
     int keys = 100;
     const char* file = nullptr;
+    const char* collection = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
             keys = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--collection") == 0 && i + 1 < argc)
+            collection = argv[++i];
         else
             file = argv[i];
     }
     if (!file) {
-        std::fprintf(stderr, "usage: %s [--keys N] FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--keys N] [--collection FOLDER] FILE\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -139,7 +143,7 @@ int main(int argc, char** argv)
             return 1;
     }
     TSplash splash(nullptr);
-    TCheatUpdate form(folder.path(), &splash);
+    TCheatUpdate form(collection ? QString::fromLocal8Bit(collection) : folder.path(), &splash);
     form.setWindowState(Qt::WindowNoState);
     form.resize(1280, 1000);
     form.show();
@@ -155,7 +159,7 @@ int main(int argc, char** argv)
     {
         LoopWatch watch(splash.CheatTrovati);
         clock.start();
-        pane.setContent(loadWithProgress({zindra::PaneSource{QString::fromLocal8Bit(file), {}}}, &splash));
+        form.ApriFile({QString::fromLocal8Bit(file)});
         pane.viewport()->repaint();
         openMs = msSince(clock);
         QApplication::processEvents(); // the watch sees the turn after the pane took the text
@@ -193,7 +197,6 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const double unisciMs = msSince(clock);
 
-    std::printf("file_mb\t%.1f\n", double(QFile(QString::fromLocal8Bit(file)).size()) / double(1 << 20));
     std::printf("paragraphs\t%zu\n", pane.text().paragraphCount());
     std::printf("open_s\t%.3f\n", openMs / 1000);
     std::printf("rss_added_mb\t%.1f\n", after - before);
