@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -140,6 +141,8 @@ LargeTextEdit::LargeTextEdit(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -156,6 +159,7 @@ void LargeTextEdit::setContent(zindra::LoadedPane pane)
     text_ = std::move(pane.text);
     formats_ = PaneFormats(pane.formats);
     history_.clear();
+    preedit_.clear();
     caret_ = anchor_ = 0;
     wantedX_ = -1;
     top_ = {};
@@ -255,6 +259,12 @@ LargeTextEdit::Laid& LargeTextEdit::laid(std::size_t paragraph)
             font = formats_[format].font().resolve(font);
     }
     laid->layout.setText(laid->shown);
+    if (!preedit_.isEmpty()) {
+        // What an input method composes shows at the caret, not yet in the text.
+        const zindra::TextPosition caret = text_.positionOf(caret_);
+        if (caret.paragraph == paragraph && caret.offset <= laid->shownBytes)
+            laid->layout.setPreeditArea(utf16Length(bytes.substr(0, caret.offset)), preedit_);
+    }
     laid->layout.setFont(font);
     laid->layout.setTextOption(option_);
     laid->layout.setFormats(ranges);
@@ -499,6 +509,7 @@ void LargeTextEdit::paintEvent(QPaintEvent*)
     const auto [from, to] = std::minmax(anchor_, caret_);
     const bool drawCaret = hasFocus() && caretShown_ && !readOnly_;
     const Shown caret = drawCaret ? shownAt(caret_) : Shown{SIZE_MAX, 0};
+    const Shown drop = dropAt_ ? shownAt(*dropAt_) : Shown{SIZE_MAX, 0};
 
     qreal y = topMargin(top_);
     for (std::size_t paragraph = top_.paragraph; paragraph < text_.paragraphCount() && y < area.height();
@@ -526,7 +537,9 @@ void LargeTextEdit::paintEvent(QPaintEvent*)
         }
         shown.layout.draw(&painter, origin, selections, area);
         if (caret.paragraph == paragraph)
-            shown.layout.drawCursor(&painter, origin, caret.offset, 1);
+            shown.layout.drawCursor(&painter, origin, caret.offset + (preedit_.isEmpty() ? 0 : preeditCursor_), 1);
+        if (dropAt_ && drop.paragraph == paragraph)
+            shown.layout.drawCursor(&painter, origin, drop.offset, 1);
         y = origin.y() + shown.height;
     }
 }
@@ -976,6 +989,9 @@ bool LargeTextEdit::focusNextPrevChild(bool next)
 
 void LargeTextEdit::mousePressEvent(QMouseEvent* event)
 {
+    // A click ends what an input method composes, taking it as it stands.
+    if (!preedit_.isEmpty())
+        QGuiApplication::inputMethod()->commit();
     const std::size_t offset = hitTest(event->position());
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !readOnly_) {
         setCaret(offset);
@@ -985,6 +1001,29 @@ void LargeTextEdit::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    if (tripleClick_.isActive()
+        && (event->position() - doubleClickedAt_).manhattanLength() < QApplication::startDragDistance()) {
+        // The paragraph under the pointer, with its break.
+        tripleClick_.stop();
+        const std::size_t paragraph = text_.positionOf(offset).paragraph;
+        const bool wasSelected = hasSelection();
+        anchor_ = text_.offsetOf({paragraph, 0});
+        caret_ = paragraph + 1 < text_.paragraphCount() ? text_.offsetOf({paragraph + 1, 0})
+                                                       : anchor_ + text_.paragraph(paragraph).size();
+        selecting_ = false;
+        viewport()->update();
+        selectionChanged(wasSelected);
+        setSelectionClipboard();
+        return;
+    }
+    const auto [from, to] = std::minmax(anchor_, caret_);
+    if (from < offset && offset < to && !(event->modifiers() & Qt::ShiftModifier)) {
+        // On the selection: the text may be dragged away; a click alone
+        // takes the caret there when the button comes up.
+        mightDrag_ = true;
+        pressedAt_ = event->position().toPoint();
+        return;
+    }
     selecting_ = true;
     selectingWords_ = false;
     setCaret(offset, event->modifiers() & Qt::ShiftModifier);
@@ -992,6 +1031,13 @@ void LargeTextEdit::mousePressEvent(QMouseEvent* event)
 
 void LargeTextEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (mightDrag_ && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            mightDrag_ = false;
+            startDrag();
+        }
+        return;
+    }
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return;
     lastMouse_ = event->position().toPoint();
@@ -1011,6 +1057,11 @@ void LargeTextEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (mightDrag_) {
+        mightDrag_ = false;
+        setCaret(hitTest(event->position()));
+        return;
+    }
     selecting_ = false;
     autoScroll_.stop();
     setSelectionClipboard();
@@ -1035,9 +1086,102 @@ void LargeTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
     caret_ = offsetAt({shown.paragraph, end});
     selecting_ = true;
     selectingWords_ = true;
+    mightDrag_ = false;
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    doubleClickedAt_ = event->position();
     viewport()->update();
     selectionChanged(wasSelected);
     setSelectionClipboard();
+}
+
+// ---- drag and drop -----------------------------------------------------------
+
+void LargeTextEdit::startDrag()
+{
+    const auto [from, to] = std::minmax(anchor_, caret_);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeDataOf(text_.copy(from, to), formats_, font()));
+    dragged_ = {from, to};
+    const Qt::DropAction done = drag->exec(readOnly_ ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction,
+                                           Qt::MoveAction);
+    // Moved elsewhere: it goes from here. A move within the pane was made
+    // whole by the drop, which let the drag go.
+    if (done == Qt::MoveAction && dragged_)
+        edit(dragged_->first, dragged_->second, {});
+    dragged_.reset();
+}
+
+void LargeTextEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (readOnly_ || !(event->mimeData()->hasText() || event->mimeData()->hasHtml())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    dropAt_ = hitTest(event->position());
+    viewport()->update();
+}
+
+void LargeTextEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (readOnly_ || !(event->mimeData()->hasText() || event->mimeData()->hasHtml())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    dropAt_ = hitTest(event->position());
+    viewport()->update();
+}
+
+void LargeTextEdit::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropAt_.reset();
+    viewport()->update();
+}
+
+void LargeTextEdit::dropEvent(QDropEvent* event)
+{
+    dropAt_.reset();
+    viewport()->update();
+    if (readOnly_) {
+        event->ignore();
+        return;
+    }
+    const std::size_t at = hitTest(event->position());
+    event->acceptProposedAction();
+    if (event->source() == this && event->dropAction() == Qt::MoveAction && dragged_) {
+        const auto [from, to] = *dragged_;
+        dragged_.reset();
+        if (at < from || at > to)
+            moveText(from, to, at);
+        return;
+    }
+    setCaret(at);
+    insertFromMimeData(*event->mimeData());
+}
+
+void LargeTextEdit::moveText(std::size_t from, std::size_t to, std::size_t at)
+{
+    // One replacement of the text and what lies between it and its new
+    // place, so that one undo takes the move back.
+    const bool later = at > to;
+    const zindra::FormattedText first = later ? text_.copy(to, at) : text_.copy(from, to);
+    const zindra::FormattedText second = later ? text_.copy(from, to) : text_.copy(at, from);
+    const auto runsOf = [](const zindra::FormattedText& text) {
+        return text.runs.empty() ? std::vector<zindra::FormatRun>{{text.text.size(), 0}} : text.runs;
+    };
+    zindra::FormattedText with{first.text + second.text, {}};
+    zindra::appendRuns(with.runs, runsOf(first));
+    zindra::appendRuns(with.runs, runsOf(second));
+    if (!edit(later ? from : at, later ? at : to, with))
+        return;
+    // The moved text stays selected in its new place.
+    const std::size_t length = to - from;
+    const bool wasSelected = hasSelection();
+    anchor_ = later ? at - length : at;
+    caret_ = anchor_ + length;
+    viewport()->update();
+    selectionChanged(wasSelected);
 }
 
 void LargeTextEdit::wheelEvent(QWheelEvent* event)
@@ -1053,6 +1197,10 @@ void LargeTextEdit::wheelEvent(QWheelEvent* event)
 
 void LargeTextEdit::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() == blink_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update();
@@ -1138,6 +1286,22 @@ void LargeTextEdit::inputMethodEvent(QInputMethodEvent* event)
     }
     if (!event->commitString().isEmpty())
         typeText(event->commitString());
+    // What is being composed shows at the caret until it is committed.
+    const QString preedit = event->preeditString();
+    int cursor = int(preedit.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            cursor = attribute.start;
+    }
+    if (preedit != preedit_ || cursor != preeditCursor_) {
+        const std::size_t paragraph = text_.positionOf(caret_).paragraph;
+        preedit_ = preedit;
+        preeditCursor_ = cursor;
+        layouts_.erase(paragraph);
+        lastTopKnown_ = false;
+        ensureCaretVisible();
+        viewport()->update();
+    }
     event->accept();
 }
 

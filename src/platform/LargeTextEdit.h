@@ -4,8 +4,10 @@
 // paragraphs on screen are laid out. It looks and wraps as a QTextEdit that
 // wraps at its width does (its font, its formats, the document's margin of
 // 4 pixels, breaks at word boundaries or anywhere), and is edited as one:
-// caret and selection by mouse and keys, typing, the clipboard, undo and
-// redo, the standard context menu.
+// caret and selection by mouse and keys (a double click takes a word, a
+// triple click its paragraph), typing (an input method's text shown as it
+// is composed), the clipboard, text dragged and dropped, undo and redo, the
+// standard context menu.
 //
 // The view's top is a paragraph and a line within it, as in QPlainTextEdit:
 // the vertical scroll bar counts paragraphs, and nothing off screen is laid
@@ -21,7 +23,9 @@
 #include <QTextOption>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <unordered_map>
 
 #include "collection/ChunkedText.h"
@@ -95,6 +99,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -150,6 +158,8 @@ private:
     void typeText(const QString& text);
     void insertFromMimeData(const QMimeData& data);
     void removeSelection();
+    void startDrag();
+    void moveText(std::size_t from, std::size_t to, std::size_t at);
     void deleteCharacter(bool forward, bool word);
     void afterChange(std::size_t firstParagraph, std::size_t removedParagraphs, std::size_t addedParagraphs);
     bool moveCaret(QKeyEvent* event);
@@ -176,6 +186,15 @@ private:
     QBasicTimer autoScroll_;
     bool selecting_ = false;   // a left button drag selects
     bool selectingWords_ = false;
+    QBasicTimer tripleClick_; // a press in it, where the double click was, takes the paragraph
+    QPointF doubleClickedAt_;
+    bool mightDrag_ = false; // pressed on the selection: a drag takes the text away
+    QPoint pressedAt_;
+    // The text being dragged out of the pane, while it is.
+    std::optional<std::pair<std::size_t, std::size_t>> dragged_;
+    std::optional<std::size_t> dropAt_; // where a drag over the pane would drop its text
+    QString preedit_;                   // what an input method is composing, at the caret
+    int preeditCursor_ = 0;
     QPoint lastMouse_;
     int wheelPending_ = 0; // of a touchpad's steps, less than a notch
 };

@@ -12,6 +12,9 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QtTest>
+#include <QInputMethodEvent>
+#include <QTimer>
+
 
 #include "collection/ShownText.h"
 #include "database/CodePage.h"
@@ -151,6 +154,8 @@ private slots:
     void theEndOfABigTextIsReachedAndShown();
     void mouseSetsCaretAndSelects();
     void theContextMenuHasTheEditActions();
+    void textDroppedGoesWhereItIsDropped();
+    void anInputMethodsTextShowsAsItIsComposed();
     void aHundredMegabytePaneGivesTheMergeTheFilesLines();
 
 };
@@ -463,9 +468,63 @@ void TestLargeTextEdit::mouseSetsCaretAndSelects()
     QCOMPARE(edit.caret(), std::size_t(13));
     QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, QPoint(xOf(15), y));
     QCOMPARE(std::minmax(edit.anchor(), edit.caret()), std::minmax(std::size_t(14), std::size_t(19)));
+    // A third click there: the paragraph, with its break.
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, QPoint(xOf(15), y));
+    QCOMPARE(std::minmax(edit.anchor(), edit.caret()), std::minmax(std::size_t(0), std::size_t(20)));
+    // A click on the selection, without dragging, puts the caret there.
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, QPoint(xOf(6) + 1, y), 500);
+    QCOMPARE(edit.anchor(), std::size_t(6));
+    QCOMPARE(edit.caret(), std::size_t(6));
     // Below the text: its end.
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, QPoint(10, edit.viewport()->height() - 5));
     QCOMPARE(edit.caret(), edit.text().size());
+}
+
+// Text dragged from elsewhere (a browser, a word processor) goes in where it
+// is let go, as a paste there does; a read-only pane takes none.
+void TestLargeTextEdit::textDroppedGoesWhereItIsDropped()
+{
+    FocusedPane pane(QStringLiteral("primo secondo"));
+    LargeTextEdit& edit = pane.edit;
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const QTextLine line = edit.layoutOf(0).lineAt(0);
+    const QPoint at(4 + qRound(line.cursorToX(6)) + 1, 4 + qRound(line.height() / 2));
+    QMimeData data;
+    data.setText(QStringLiteral("nuovo\naltro "));
+    const auto dropText = [&] {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    };
+    QVERIFY(dropText());
+    QCOMPARE(edit.toPlainText(), QStringLiteral("primo nuovo\naltro secondo"));
+    edit.undo();
+    QCOMPARE(edit.toPlainText(), QStringLiteral("primo secondo"));
+
+    edit.setReadOnly(true);
+    QVERIFY(!dropText());
+    QCOMPARE(edit.toPlainText(), QStringLiteral("primo secondo"));
+}
+
+// What an input method composes shows at the caret without being text yet;
+// what it commits is typed.
+void TestLargeTextEdit::anInputMethodsTextShowsAsItIsComposed()
+{
+    FocusedPane pane(QStringLiteral("ab"));
+    LargeTextEdit& edit = pane.edit;
+    edit.setCaret(1);
+    QInputMethodEvent composing(QStringLiteral("にほ"), {});
+    QApplication::sendEvent(&edit, &composing);
+    QCOMPARE(edit.toPlainText(), QStringLiteral("ab"));
+    QCOMPARE(edit.layoutOf(0).preeditAreaText(), QStringLiteral("にほ"));
+    QCOMPARE(edit.layoutOf(0).preeditAreaPosition(), 1);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("日本"));
+    QApplication::sendEvent(&edit, &committed);
+    QCOMPARE(edit.toPlainText(), QStringLiteral("a日本b"));
+    QVERIFY(edit.layoutOf(0).preeditAreaText().isEmpty());
 }
 
 void TestLargeTextEdit::theContextMenuHasTheEditActions()
