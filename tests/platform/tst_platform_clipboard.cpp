@@ -204,7 +204,7 @@ void TestClipboard::htmlAsQtWritesIt_data()
     QTest::newRow("characters HTML escapes, tabs, spaces")
         << true << QStringList{"<Tit&le> \"q\" 'a'", "  \tdue  ", "\u00a0nbsp", "é€ 🎮", ""} << false;
     QTest::newRow("no title") << true << QStringList{"", "", "corpo"} << false;
-    QTest::newRow("breaks within a line") << true << QStringList{"a\u2028b", "c\u2029d", "e\rf"} << false;
+    QTest::newRow("breaks within a line") << true << QStringList{"a\u2028b", "c\u2029d", "e\vf"} << false;
     QTest::newRow("a line right to left") << true << QStringList{"Titolo", "שלום עולם", "fine"} << false;
     QTest::newRow("an object character") << true << QStringList{"Titolo", "a\ufffcb"} << false;
     QTest::newRow("a line cut, copied whole") << true << QStringList{"Titolo", tooLong, "fine"} << true;
