@@ -91,12 +91,11 @@ void ZoomableTextEdit::setStep(int step)
         layout->setPaintDevice(&scaledScreen_);
     }
     // Laid out again for the new device, the line at the top of the view
-    // staying there. The same page size lays the whole text out again
-    // lazily, page by page as the view needs it and the rest in the
-    // background; marking it all changed would lay it all out at once.
+    // staying there: what the view shows at once, the rest a part each turn
+    // of the event loop; marking it all changed would lay it all out at once.
     const bool scrolled = verticalScrollBar()->value() > 0;
     const QTextCursor top = cursorInText(QPoint(0, 1)); // the line whose top may be at 0
-    document()->setPageSize(document()->pageSize());
+    relayout_.start(document());
     if (scrolled)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(top).top());
     viewport()->update();

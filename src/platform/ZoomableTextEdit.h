@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTextEdit>
 
+#include "platform/SlicedRelayout.h"
+
 class ZoomableTextEdit : public QTextEdit {
     Q_OBJECT
 public:
@@ -47,4 +49,5 @@ private:
     int step_;
     int wheelDelta_ = 0; // what the wheel turned short of one step
     QImage scaledScreen_; // what the text is laid out for while zoomed
+    SlicedRelayout relayout_;
 };

@@ -46,6 +46,7 @@ private slots:
     void viewKeepsItsPlace();
     void cursorInTextIsTheHitTest_data();
     void cursorInTextIsTheHitTest();
+    void wholeTextLaidOutAgain();
 };
 
 void TestZoom::ctrlWheelZooms_data()
@@ -156,6 +157,36 @@ void TestZoom::cursorInTextIsTheHitTest()
         QCOMPARE(pane.cursorInText(point).blockNumber(), paragraphAt(pane, point.y()));
     for (const QPoint point : {view.center(), QPoint(view.width() / 3, view.height() / 4)})
         QCOMPARE(pane.cursorInText(point).position(), pane.cursorForPosition(point).position());
+}
+
+// A zoom step lays the whole text out again at the new size, to its last
+// line, after the step rather than in it; the scroll bar follows the new
+// height.
+void TestZoom::wholeTextLaidOutAgain()
+{
+    ZoomableTextEdit pane;
+    pane.setReadOnly(true);
+    pane.resize(400, 300);
+    QString text;
+    for (int i = 0; i < 20'000; ++i)
+        text += QString("riga %1\n").arg(i);
+    pane.setPlainText(text);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QAbstractTextDocumentLayout* layout = pane.document()->documentLayout();
+    const QTextBlock last = pane.document()->lastBlock().previous();
+    const qreal height = layout->blockBoundingRect(last).height(); // all laid out
+    QTRY_COMPARE(pane.verticalScrollBar()->maximum(),
+                 qRound(layout->documentSize().height()) - pane.viewport()->height());
+
+    for (int step = 0; step < 3; ++step)
+        pane.zoomViewIn();
+    QVERIFY(last.layout()->boundingRect().height() < height * 1.4); // not yet: laid out after the step
+
+    // Asking the layout would lay it out; the paragraph's own lines tell.
+    QTRY_VERIFY(last.layout()->boundingRect().height() > height * 1.4);
+    QTRY_COMPARE(pane.verticalScrollBar()->maximum(),
+                 qRound(layout->documentSize().height()) - pane.viewport()->height());
 }
 
 QTEST_MAIN(TestZoom)
