@@ -325,7 +325,7 @@ BENCHMARK(BM_BigEntryFind)->ArgName("next")->Arg(1)->Arg(0)->Unit(benchmark::kMi
     ->Iterations(50);
 
 // One zoom step on a big entry shown with its occurrences: five steps in,
-// five out.
+// five out; the event loop watched until the whole text is laid out again.
 void BM_BigEntryZoom(benchmark::State& state)
 {
     application();
@@ -339,7 +339,7 @@ void BM_BigEntryZoom(benchmark::State& state)
         const Turn turn = timedTurn(
             window.pane->viewport(),
             [&] { in ? window.form.TestoCheat->zoomViewIn() : window.form.TestoCheat->zoomViewOut(); },
-            [&] { return window.form.TestoCheat->zoom() != before; }, 200);
+            [&] { return window.form.TestoCheat->zoom() != before; }, kSettleMs);
         turns.push_back(turn);
         state.SetIterationTime(turn.ms / 1e3);
     }

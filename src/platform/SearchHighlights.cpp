@@ -207,8 +207,8 @@ void SearchHighlights::markAroundView(bool force)
     }
     // The paragraphs on screen; what the pane has not laid out yet is below them.
     const QRect view = pane_->viewport()->rect();
-    const int first = pane_->cursorForPosition(view.topLeft()).blockNumber();
-    const int last = pane_->cursorForPosition(view.bottomRight()).blockNumber();
+    const int first = pane_->cursorInText(view.topLeft()).blockNumber();
+    const int last = pane_->cursorInText(view.bottomRight()).blockNumber();
     if (!force && first >= markedFirst_ && last <= markedLast_)
         return;
     const int margin = (last - first) / 2 + 1;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -62,6 +63,15 @@ bool ZoomableTextEdit::setZoomPercent(int percent)
     return true;
 }
 
+QTextCursor ZoomableTextEdit::cursorInText(QPoint point) const
+{
+    // Where the first paragraph starts, in the view: the margin grows with the zoom.
+    const QRectF first = document()->documentLayout()->blockBoundingRect(document()->firstBlock());
+    point.setX(std::max(point.x(), int(std::ceil(first.left())) - horizontalScrollBar()->value()));
+    point.setY(std::max(point.y(), int(std::ceil(first.top())) - verticalScrollBar()->value()));
+    return cursorForPosition(point);
+}
+
 void ZoomableTextEdit::setStep(int step)
 {
     step = std::clamp(step, 0, int(kSteps.size()) - 1);
@@ -81,12 +91,11 @@ void ZoomableTextEdit::setStep(int step)
         layout->setPaintDevice(&scaledScreen_);
     }
     // Laid out again for the new device, the line at the top of the view
-    // staying there. The same page size lays the whole text out again
-    // lazily, page by page as the view needs it and the rest in the
-    // background; marking it all changed would lay it all out at once.
+    // staying there: what the view shows at once, the rest a part each turn
+    // of the event loop; marking it all changed would lay it all out at once.
     const bool scrolled = verticalScrollBar()->value() > 0;
-    QTextCursor top = cursorForPosition(QPoint(0, 1)); // the line whose top may be at 0
-    document()->setPageSize(document()->pageSize());
+    const QTextCursor top = cursorInText(QPoint(0, 1)); // the line whose top may be at 0
+    relayout_.start(document());
     if (scrolled)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(top).top());
     viewport()->update();

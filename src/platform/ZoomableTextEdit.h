@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTextEdit>
 
+#include "platform/SlicedRelayout.h"
+
 class ZoomableTextEdit : public QTextEdit {
     Q_OBJECT
 public:
@@ -28,6 +30,13 @@ public:
     int zoomPercent() const;
     bool setZoomPercent(int percent);
 
+    // The place in the text at a point of the view, as cursorForPosition
+    // gives it, a point above or left of the text taken at the text's edge:
+    // the pane's own hit test of a point in the document's margin walks
+    // every paragraph below it (tens of thousands in a big entry) and may
+    // land on one far from the point.
+    QTextCursor cursorInText(QPoint point) const;
+
 signals:
     void zoomChanged(qreal zoom);
 
@@ -40,4 +49,5 @@ private:
     int step_;
     int wheelDelta_ = 0; // what the wheel turned short of one step
     QImage scaledScreen_; // what the text is laid out for while zoomed
+    SlicedRelayout relayout_;
 };

@@ -21,8 +21,9 @@ constexpr std::size_t kFirstPartLines = 500;
 constexpr std::size_t kAppendLines = 200;
 constexpr std::size_t kAppendBytes = 8 * 1024;
 // How long a part in the background takes at most, as batches of lines go
-// in, before the event loop turns again.
-constexpr qint64 kPartMs = 12;
+// in, before the event loop turns again: a part of the search and a paint
+// may follow it in the same turn.
+constexpr qint64 kPartMs = 8;
 
 // The end of the lines from `first` that make up to `lines` lines and
 // `bytes` bytes, one at least.

@@ -1,9 +1,11 @@
 // The entry pane's zoom: Ctrl and the wheel go a step per notch, also when a
 // fine wheel sends a notch in pieces; the wheel alone scrolls; the view keeps
 // its place in the text; the document never changes.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QWheelEvent>
 
@@ -42,6 +44,9 @@ private slots:
     void ctrlWheelZooms_data();
     void ctrlWheelZooms();
     void viewKeepsItsPlace();
+    void cursorInTextIsTheHitTest_data();
+    void cursorInTextIsTheHitTest();
+    void wholeTextLaidOutAgain();
 };
 
 void TestZoom::ctrlWheelZooms_data()
@@ -105,6 +110,83 @@ void TestZoom::viewKeepsItsPlace()
         QVERIFY(std::abs(pane.cursorRect(line100).top()) <= 1);
     }
     QVERIFY(pane.cursorRect(line100).height() < lineHeight);
+}
+
+// The paragraph at a height of the view, walking them all: above the text
+// the first one, below it the last.
+int paragraphAt(const ZoomableTextEdit& pane, int y)
+{
+    const qreal inDocument = y + pane.verticalScrollBar()->value();
+    QTextBlock block = pane.document()->firstBlock();
+    while (block.next().isValid() && inDocument > pane.document()->documentLayout()->blockBoundingRect(block).bottom())
+        block = block.next();
+    return block.blockNumber();
+}
+
+// The place at a point of the view is in the paragraph there, also in the
+// margins around the text (where the pane's own hit test is lost), at any
+// zoom and scroll; inside the text it is the pane's own.
+void TestZoom::cursorInTextIsTheHitTest_data()
+{
+    QTest::addColumn<int>("steps"); // zoom steps in (positive) or out
+    QTest::addColumn<int>("scrolledTo"); // in quarters of the scroll bar's range
+    QTest::addRow("as is, at the top") << 0 << 0;
+    QTest::addRow("as is, in the middle") << 0 << 2;
+    QTest::addRow("as is, at the end") << 0 << 4;
+    QTest::addRow("larger, at the top") << 3 << 0;
+    QTest::addRow("larger, a quarter down") << 3 << 1;
+    QTest::addRow("larger, at the end") << 3 << 4;
+    QTest::addRow("smaller, at the top") << -2 << 0;
+    QTest::addRow("smaller, three quarters down") << -2 << 3;
+}
+
+void TestZoom::cursorInTextIsTheHitTest()
+{
+    QFETCH(int, steps);
+    QFETCH(int, scrolledTo);
+    Pane shown;
+    ZoomableTextEdit& pane = shown.edit;
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int step = 0; step < std::abs(steps); ++step)
+        steps > 0 ? pane.zoomViewIn() : pane.zoomViewOut();
+    pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum() * scrolledTo / 4);
+
+    const QRect view = pane.viewport()->rect();
+    for (const QPoint point : {view.topLeft(), QPoint(0, 1), view.topRight(), QPoint(0, view.height() / 2),
+                               view.bottomLeft(), view.bottomRight()})
+        QCOMPARE(pane.cursorInText(point).blockNumber(), paragraphAt(pane, point.y()));
+    for (const QPoint point : {view.center(), QPoint(view.width() / 3, view.height() / 4)})
+        QCOMPARE(pane.cursorInText(point).position(), pane.cursorForPosition(point).position());
+}
+
+// A zoom step lays the whole text out again at the new size, to its last
+// line, after the step rather than in it; the scroll bar follows the new
+// height.
+void TestZoom::wholeTextLaidOutAgain()
+{
+    ZoomableTextEdit pane;
+    pane.setReadOnly(true);
+    pane.resize(400, 300);
+    QString text;
+    for (int i = 0; i < 20'000; ++i)
+        text += QString("riga %1\n").arg(i);
+    pane.setPlainText(text);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QAbstractTextDocumentLayout* layout = pane.document()->documentLayout();
+    const QTextBlock last = pane.document()->lastBlock().previous();
+    const qreal height = layout->blockBoundingRect(last).height(); // all laid out
+    QTRY_COMPARE(pane.verticalScrollBar()->maximum(),
+                 qRound(layout->documentSize().height()) - pane.viewport()->height());
+
+    for (int step = 0; step < 3; ++step)
+        pane.zoomViewIn();
+    QVERIFY(last.layout()->boundingRect().height() < height * 1.4); // not yet: laid out after the step
+
+    // Asking the layout would lay it out; the paragraph's own lines tell.
+    QTRY_VERIFY(last.layout()->boundingRect().height() > height * 1.4);
+    QTRY_COMPARE(pane.verticalScrollBar()->maximum(),
+                 qRound(layout->documentSize().height()) - pane.viewport()->height());
 }
 
 QTEST_MAIN(TestZoom)
