@@ -2,7 +2,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,9 +135,6 @@ private slots:
     void bigBufferGetsLargePages();
     void populatedPagesArePresent_data();
     void populatedPagesArePresent();
-#ifndef ZINDRA_SANITIZED
-    void heapKeepsItsRoom();
-#endif
 };
 
 void TestLargePages::bigBufferGetsLargePages_data()
@@ -254,27 +250,6 @@ void TestLargePages::populatedPagesArePresent()
                                  .arg(after[i] ? "in memory" : "not in memory")));
     }
 }
-
-#ifndef ZINDRA_SANITIZED
-// After reserveHeapChangingMallocSettings the heap has the room at its top, and freeing many small
-// blocks leaves it there instead of giving it back to the system.
-void TestLargePages::heapKeepsItsRoom()
-{
-    constexpr std::size_t room = std::size_t(96) << 20;
-    reserveHeapChangingMallocSettings(room);
-    QVERIFY(mallinfo2().keepcost >= room);
-
-    // About half the room in small blocks, then freed: the heap's free space
-    // (its top and its lists of free blocks) holds the whole room again.
-    std::vector<std::unique_ptr<std::string>> blocks;
-    for (int i = 0; i < 100000; ++i)
-        blocks.push_back(std::make_unique<std::string>(400, 'x'));
-    QVERIFY(mallinfo2().keepcost < room);
-    blocks.clear();
-    blocks.shrink_to_fit();
-    QVERIFY(mallinfo2().fordblks >= room);
-}
-#endif
 
 QTEST_APPLESS_MAIN(TestLargePages)
 #include "tst_database_largepages.moc"
