@@ -16,6 +16,7 @@
 #include "database/MappedFile.h"
 #include "database/Parallel.h"
 #include "database/ReadableFile.h"
+#include "database/SubstringSearch.h"
 #include "database/TextScan.h"
 
 #if defined(__SSE2__)
@@ -220,11 +221,15 @@ void findNeedle(const unsigned char* data, std::size_t length, std::size_t reada
                 const std::vector<std::size_t>& startsInPiece, std::size_t firstLine, std::vector<std::size_t>& found)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), length + readableAfter);
-    textscan::forEachMatch(bytes, length, needle, [&](std::size_t at) {
+    forEachMatch(bytes, needle, [&](std::size_t at) {
+        if (at >= length)
+            return bytes.size(); // it begins in the next piece
         const auto begun = std::size_t(std::upper_bound(startsInPiece.begin(), startsInPiece.end(), at) - startsInPiece.begin());
         const std::size_t line = firstLine + begun - 1;
         if (found.empty() || found.back() != line)
             found.push_back(line);
+        // On from the next line that begins in the piece.
+        return begun < startsInPiece.size() ? startsInPiece[begun] : bytes.size();
     });
 }
 
@@ -410,10 +415,14 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
         if (needle.empty())
             return;
         const std::string_view rest(data + begin, std::min(size, end + needle.size() - 1) - begin);
-        textscan::forEachMatch(rest, end - begin, needle, [&](std::size_t at) {
+        forEachMatch(rest, needle, [&](std::size_t at) {
+            if (begin + at >= end)
+                return rest.size(); // it begins in the next piece
             const std::size_t line = starts.firstAfter(first, next, begin + at) - 1;
             if (found[i].empty() || found[i].back() != line)
                 found[i].push_back(line);
+            // On from the next line that begins in the piece.
+            return line + 1 < next ? starts[line + 1] - begin : rest.size();
         });
     });
     return TextLines::fromLines(std::move(text), std::move(starts), std::string(needle), joinFound(found));
