@@ -14,7 +14,6 @@
 #include "collection/EntryListModel.h"
 #include "collection/EntryTexts.h"
 #include "collection/FoldedRows.h"
-#include "collection/HandOver.h"
 
 namespace zindra::search {
 namespace {
@@ -58,6 +57,7 @@ struct EntrySearch::Lines {
 EntrySearch::EntrySearch(const EntryListModel& entries, QObject* parent) : QObject(parent), entries_(entries)
 {
     worker_.setMaxThreadCount(1);
+    connect(this, &EntrySearch::resultsReady, this, &EntrySearch::takeResults, Qt::QueuedConnection);
     connect(&entries, &QAbstractItemModel::modelReset, this, &EntrySearch::titlesChanged);
     connect(&entries, &QAbstractItemModel::rowsInserted, this, &EntrySearch::titlesChanged);
     connect(&entries, &QAbstractItemModel::rowsRemoved, this, &EntrySearch::titlesChanged);
@@ -79,7 +79,50 @@ EntrySearch::~EntrySearch()
         lines_->stop.request_stop();
     worker_.clear();
     worker_.waitForDone();
-    takeOver(&worker_); // what the tasks did
+}
+
+void EntrySearch::startJob(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(handOverLock_);
+        jobs_.push_back(std::move(job));
+    }
+    worker_.start([this] { runNextJob(); });
+}
+
+void EntrySearch::runNextJob()
+{
+    std::function<void()> job;
+    {
+        const std::lock_guard lock(handOverLock_);
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+    }
+    yieldToTheEventLoop();
+    job();
+}
+
+void EntrySearch::deliver(Result result)
+{
+    {
+        const std::lock_guard lock(handOverLock_);
+        results_.push_back(std::move(result));
+    }
+    emit resultsReady(QPrivateSignal());
+}
+
+void EntrySearch::takeResults()
+{
+    std::vector<Result> results;
+    {
+        const std::lock_guard lock(handOverLock_);
+        results.swap(results_);
+    }
+    for (const Result& result : results) {
+        if (result.failedLines && result.failedLines == lines_.get())
+            lines_.reset(); // the next search tries again
+        searched(result.ticket, result.version, result.rows);
+    }
 }
 
 FoldedRows::RowText EntrySearch::titleOf() const
@@ -227,10 +270,8 @@ std::shared_ptr<EntrySearch::Lines> EntrySearch::lines()
     if (lines_)
         return lines_;
     auto lines = std::make_shared<Lines>();
-    worker_.start(handedOver([this, lines, titles = titles(), texts = std::make_shared<const EntryTexts>(entries_),
-                              stop = lines->stop.get_token()] {
-        const TaskEnd end(&worker_);
-        yieldToTheEventLoop();
+    startJob([lines, titles = titles(), texts = std::make_shared<const EntryTexts>(entries_),
+              stop = lines->stop.get_token()] {
         try {
             auto rows = std::make_shared<const FoldedRows>(texts->fold(*titles, QThread::idealThreadCount(), stop));
             std::lock_guard lock(lines->mutex);
@@ -240,7 +281,7 @@ std::shared_ptr<EntrySearch::Lines> EntrySearch::lines()
             std::lock_guard lock(lines->mutex);
             lines->failed = true;
         }
-    }));
+    });
     lines_ = lines;
     return lines;
 }
@@ -256,10 +297,8 @@ void EntrySearch::run()
     }
     const quint64 ticket = ++ticket_;
     const quint64 version = version_;
-    worker_.start(handedOver([this, ticket, version, titles = titles_, lines = lines(), query = pending_->query,
-                              within = pending_->within, stop = searchStop_.get_token()] {
-        const TaskEnd end(&worker_);
-        yieldToTheEventLoop();
+    startJob([this, ticket, version, titles = titles_, lines = lines(), query = pending_->query,
+              within = pending_->within, stop = searchStop_.get_token()] {
         if (stop.stop_requested())
             return;
         std::shared_ptr<const FoldedRows> rows;
@@ -282,16 +321,8 @@ void EntrySearch::run()
         }
         if (stop.stop_requested() || (!rows && !failed))
             return;
-        QMetaObject::invokeMethod(
-            this,
-            handedOver([this, ticket, version, failedLines = failed ? lines.get() : nullptr,
-                        found = std::move(found)] {
-                if (failedLines && failedLines == lines_.get())
-                    lines_.reset(); // the next search tries again
-                searched(ticket, version, found);
-            }),
-            Qt::QueuedConnection);
-    }));
+        deliver({ticket, version, failed ? lines.get() : nullptr, std::move(found)});
+    });
 }
 
 void EntrySearch::searched(quint64 ticket, quint64 version, const std::vector<int>& rows)

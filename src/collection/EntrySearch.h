@@ -19,7 +19,10 @@
 // changed while a search ran, the search runs again on the changed list.
 #include <QObject>
 #include <QThreadPool>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -63,9 +66,18 @@ signals:
     // The rows, ascending, of the list as it is now, that match query. None
     // when there was not memory enough for the folded lines.
     void finished(const zindra::search::SearchQuery& query, const std::vector<int>& rows);
+    // The worker has results for takeResults.
+    void resultsReady(QPrivateSignal);
 
 private:
     struct Lines;
+    // A search's rows as the worker hands them back.
+    struct Result {
+        quint64 ticket;
+        quint64 version;
+        const Lines* failedLines; // the lines that ran out of memory, if they did
+        std::vector<int> rows;
+    };
     struct Pending {
         SearchQuery query;
         std::optional<std::vector<int>> within;
@@ -80,11 +92,21 @@ private:
     void entriesChanged();
     void run();
     void searched(quint64 ticket, quint64 version, const std::vector<int>& rows);
+    // Work goes to the worker and results come back through handOverLock_,
+    // a lock that ThreadSanitizer sees, where Qt's queues use locks of Qt's
+    // own that it cannot see.
+    void startJob(std::function<void()> job);
+    void runNextJob();
+    void deliver(Result result); // on the worker
+    void takeResults();
 
     const EntryListModel& entries_;
     // One worker: the folding and the searches run one after another, in the
     // order they were asked for. Each uses every core inside.
     QThreadPool worker_;
+    std::mutex handOverLock_;
+    std::deque<std::function<void()>> jobs_; // in the order of the worker's tasks
+    std::vector<Result> results_;
     quint64 version_ = 0; // counts the changes of the list
     quint64 ticket_ = 0;  // counts the searches started
     std::shared_ptr<const FoldedRows> titles_;

@@ -4,7 +4,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <unicode/ucnv.h>
+#include <unicode/utf8.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,35 +20,52 @@
 namespace zindra::cp1252 {
 namespace {
 
-// Bytes 0x80..0x9F; the rest of the code page is Latin-1. The five bytes that
-// Windows leaves unassigned keep the C1 control of the same value.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+// The code page's characters, as ICU's converter has them (it keeps the five
+// bytes Windows leaves unassigned as the C1 controls of the same value), read
+// once: the UTF-8 form of every byte, and the bytes from 0x80 up by character.
+struct HighByte {
+    char32_t codePoint;
+    unsigned char byte;
+};
+struct Tables {
+    std::array<char32_t, 256> unicode{};
+    Utf8Table utf8{};
+    std::array<HighByte, 128> byCodePoint{};
 };
 
-// The UTF-8 form of every byte, built once.
-constexpr Utf8Table makeUtf8Table()
+Tables makeTables()
 {
-    Utf8Table table{};
+    char bytes[256];
+    for (int b = 0; b < 256; ++b)
+        bytes[b] = char(b);
+    UChar units[256];
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1252", &status),
+                                                                        &ucnv_close);
+    const int32_t length = U_SUCCESS(status) ? ucnv_toUChars(converter.get(), units, 256, bytes, 256, &status) : 0;
+    // Every byte is one character of the Basic Multilingual Plane. ICU's own
+    // data holds this converter: without it nothing here could be read.
+    if (U_FAILURE(status) || length != 256)
+        std::abort();
+    Tables tables;
     for (int b = 0; b < 256; ++b) {
-        const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
-        if (c < 0x80) {
-            table.bytes[b] = {char(c), 0, 0};
-            table.length[b] = 1;
-        } else if (c < 0x800) {
-            table.bytes[b] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0};
-            table.length[b] = 2;
-        } else {
-            table.bytes[b] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-            table.length[b] = 3;
-        }
+        tables.unicode[b] = units[b];
+        std::int32_t size = 0;
+        U8_APPEND_UNSAFE(tables.utf8.bytes[b].data(), size, UChar32(units[b]));
+        tables.utf8.length[b] = std::uint8_t(size);
+        if (b >= 0x80)
+            tables.byCodePoint[b - 0x80] = {units[b], static_cast<unsigned char>(b)};
     }
-    return table;
+    std::sort(tables.byCodePoint.begin(), tables.byCodePoint.end(),
+              [](HighByte a, HighByte b) { return a.codePoint < b.codePoint; });
+    return tables;
 }
-constexpr Utf8Table kUtf8 = makeUtf8Table();
+
+const Tables& tables()
+{
+    static const Tables made = makeTables();
+    return made;
+}
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -66,6 +88,7 @@ unsigned char latin1At(std::string_view utf8, std::size_t i) noexcept
 // Accented letters are rare: whole words of ASCII are passed over at once.
 std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
 {
+    const Utf8Table& utf8 = tables().utf8;
     const char* const p = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t extra = 0;
@@ -79,10 +102,10 @@ std::size_t extraUtf8Bytes(std::string_view bytes, std::size_t from) noexcept
                 continue;
             }
             for (const std::size_t end = i + 8; i < end; ++i)
-                extra += kUtf8.length[static_cast<unsigned char>(p[i])] - 1u;
+                extra += utf8.length[static_cast<unsigned char>(p[i])] - 1u;
             continue;
         }
-        extra += kUtf8.length[static_cast<unsigned char>(p[i])] - 1u;
+        extra += utf8.length[static_cast<unsigned char>(p[i])] - 1u;
         ++i;
     }
     return extra;
@@ -114,38 +137,23 @@ std::size_t lastNonAscii(const char* p, std::size_t end) noexcept
 
 const Utf8Table& utf8Table() noexcept
 {
-    return kUtf8;
+    return tables().utf8;
 }
 
 char32_t toUnicode(unsigned char byte) noexcept
 {
-    return byte >= 0x80 && byte < 0xA0 ? char32_t(kHigh[byte - 0x80]) : char32_t(byte);
+    return tables().unicode[byte];
 }
-
-namespace {
-
-// The characters of bytes 0x80..0x9F in order of code point, with their bytes.
-struct HighByte {
-    char16_t codePoint;
-    unsigned char byte;
-};
-constexpr std::array<HighByte, 32> kHighByCodePoint = [] {
-    std::array<HighByte, 32> table{};
-    for (std::size_t k = 0; k < kHigh.size(); ++k)
-        table[k] = {kHigh[k], static_cast<unsigned char>(0x80 + k)};
-    std::sort(table.begin(), table.end(), [](HighByte a, HighByte b) { return a.codePoint < b.codePoint; });
-    return table;
-}();
-
-} // namespace
 
 std::optional<unsigned char> fromUnicode(char32_t codePoint) noexcept
 {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+    // The bytes below 0x80 are ASCII, and the code page holds no other character below 0x80.
+    if (codePoint < 0x80)
         return static_cast<unsigned char>(codePoint);
-    const auto found = std::lower_bound(kHighByCodePoint.begin(), kHighByCodePoint.end(), codePoint,
+    const std::array<HighByte, 128>& high = tables().byCodePoint;
+    const auto found = std::lower_bound(high.begin(), high.end(), codePoint,
                                         [](HighByte h, char32_t c) { return h.codePoint < c; });
-    if (found != kHighByCodePoint.end() && found->codePoint == codePoint)
+    if (found != high.end() && found->codePoint == codePoint)
         return found->byte;
     return std::nullopt;
 }
@@ -201,6 +209,7 @@ void decodeTextInPlace(Text& text)
     // From the end backwards, so that no byte is overwritten before it is read:
     // the write position stays at or past the read position, and meets it
     // once no non-ASCII byte is left in front.
+    const Utf8Table& utf8 = tables().utf8;
     char* const p = text.data();
     std::size_t in = size;
     std::size_t out = text.size();
@@ -210,8 +219,8 @@ void decodeTextInPlace(Text& text)
         out -= run;
         std::memmove(p + out, p + high + 1, run);
         const auto b = static_cast<unsigned char>(p[high]);
-        out -= kUtf8.length[b];
-        std::memcpy(p + out, kUtf8.bytes[b].data(), kUtf8.length[b]);
+        out -= utf8.length[b];
+        std::memcpy(p + out, utf8.bytes[b].data(), utf8.length[b]);
         in = high;
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Our single-byte code page, Windows-1252, in one place. Every byte maps to a
-// character (the five bytes Windows leaves unassigned map to the C1 controls
-// of the same value), so any plain-text file reads and writes back unchanged.
+// Our single-byte code page, Windows-1252, in one place: its characters are
+// ICU's, read from its converter once; decoding and encoding big texts go
+// through tables made of them, many times faster than the converter itself.
+// Every byte maps to a character (the five bytes Windows leaves unassigned
+// map to the C1 controls of the same value), so any plain-text file reads and
+// writes back unchanged.
 #include <array>
 #include <cstddef>
 #include <cstdint>

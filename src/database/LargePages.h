@@ -36,9 +36,4 @@ void populatePagesOnAllCores(Container& container)
 // page as it is read instead of staying whole beside what is made of it.
 void discardPages(const void* data, std::size_t bytes) noexcept;
 
-// Makes room in the heap for about `bytes` of small allocations, backed by
-// large pages, and keeps it when they are freed so that the next build reuses
-// it. For builds that make many small objects (entries, list items).
-void reserveHeapChangingMallocSettings(std::size_t bytes) noexcept;
-
 } // namespace zindra

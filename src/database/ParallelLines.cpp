@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -13,9 +12,9 @@
 #include "database/CodePage.h"
 #include "database/Errors.h"
 #include "database/LargePages.h"
-#include "database/MappedFile.h"
 #include "database/Parallel.h"
 #include "database/ReadableFile.h"
+#include "database/SubstringSearch.h"
 #include "database/TextScan.h"
 
 #if defined(__SSE2__)
@@ -220,11 +219,15 @@ void findNeedle(const unsigned char* data, std::size_t length, std::size_t reada
                 const std::vector<std::size_t>& startsInPiece, std::size_t firstLine, std::vector<std::size_t>& found)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), length + readableAfter);
-    textscan::forEachMatch(bytes, length, needle, [&](std::size_t at) {
+    forEachMatch(bytes, needle, [&](std::size_t at) {
+        if (at >= length)
+            return bytes.size(); // it begins in the next piece
         const auto begun = std::size_t(std::upper_bound(startsInPiece.begin(), startsInPiece.end(), at) - startsInPiece.begin());
         const std::size_t line = firstLine + begun - 1;
         if (found.empty() || found.back() != line)
             found.push_back(line);
+        // On from the next line that begins in the piece.
+        return begun < startsInPiece.size() ? startsInPiece[begun] : bytes.size();
     });
 }
 
@@ -268,26 +271,17 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     };
     std::vector<Buffers> buffers(parallelThreads());
 
-    // The file's own pages where it can be mapped; else each piece is read
-    // into the worker's buffer.
-    const std::optional<MappedFile> mapping = MappedFile::map(fd, size);
-
     // Piece i with the bytes around it.
     const auto readPiece = [&](std::size_t i, unsigned worker) -> std::optional<Piece> {
         const std::size_t begin = i * pieceBytes;
         const std::size_t end = std::min(size, begin + pieceBytes);
         const std::size_t from = begin > 0 ? begin - 1 : 0;
         const std::size_t to = std::min(size, end + after);
-        const unsigned char* bytes = nullptr;
-        if (mapping) {
-            bytes = mapping->data() + from;
-        } else {
-            std::vector<unsigned char>& buffer = buffers[worker].bytes;
-            buffer.resize(std::max(buffer.size(), pieceBytes + 1 + after));
-            if (!readFileAt(fd, buffer.data(), to - from, from))
-                return std::nullopt;
-            bytes = buffer.data();
-        }
+        std::vector<unsigned char>& buffer = buffers[worker].bytes;
+        buffer.resize(std::max(buffer.size(), pieceBytes + 1 + after));
+        if (!readFileAt(fd, buffer.data(), to - from, from))
+            return std::nullopt;
+        const unsigned char* const bytes = buffer.data();
         Piece piece;
         piece.data = bytes + (begin - from);
         piece.length = end - begin;
@@ -296,27 +290,17 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
         piece.lastOfFile = end == size;
         return piece;
     };
-    // A mapped file cut short by another program while it is read ends the
-    // work on a piece where it stands; the file is then read again.
-    const auto onPiece = [&](const std::function<void()>& work) {
-        if (!mapping)
-            work();
-        else if (!readGuarded(work))
-            changed = true;
-    };
 
     // First every piece is counted, then each writes its text and lines in
     // their places, read again: cheaper than keeping the whole file.
     std::vector<PieceSize> sizes(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
-        onPiece([&] {
-            const std::optional<Piece> piece = readPiece(i, worker);
-            if (!piece) {
-                changed = true;
-                return;
-            }
-            sizes[i] = countPiece(*piece);
-        });
+        const std::optional<Piece> piece = readPiece(i, worker);
+        if (!piece) {
+            changed = true;
+            return;
+        }
+        sizes[i] = countPiece(*piece);
     });
     if (changed)
         return std::nullopt;
@@ -335,32 +319,27 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     std::vector<std::uint64_t> hashes(digest ? (size + kBlock - 1) / kBlock : 0);
     std::vector<std::vector<std::size_t>> found(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
-        onPiece([&] {
-            std::vector<std::size_t>& startsInPiece = buffers[worker].startsInPiece;
-            const std::optional<Piece> piece = readPiece(i, worker);
-            if (!piece) {
-                changed = true;
-                return;
-            }
-            startsInPiece.clear();
-            const PieceSize written = writePiece(*piece, sizes[i].bytes, text.data() + places[i].bytes, places[i].bytes,
-                                                 starts, places[i].lines, startsInPiece);
-            if (written != sizes[i]) { // the file changed between the two readings
-                changed = true;
-                return;
-            }
-            for (std::size_t at = 0; digest && at < piece->length; at += kBlock) {
-                const std::string_view block(reinterpret_cast<const char*>(piece->data) + at,
-                                             std::min(kBlock, piece->length - at));
-                hashes[(i * pieceBytes + at) / kBlock] = ContentDigest::blockHash(block);
-            }
-            if (!needle.empty())
-                findNeedle(piece->data, piece->length, piece->readableAfter, needle, startsInPiece, places[i].lines,
-                           found[i]);
-        });
-        // Written: its pages of the file need not stay in memory beside the text.
-        if (mapping)
-            mapping->release(i * pieceBytes, pieceBytes);
+        std::vector<std::size_t>& startsInPiece = buffers[worker].startsInPiece;
+        const std::optional<Piece> piece = readPiece(i, worker);
+        if (!piece) {
+            changed = true;
+            return;
+        }
+        startsInPiece.clear();
+        const PieceSize written = writePiece(*piece, sizes[i].bytes, text.data() + places[i].bytes, places[i].bytes,
+                                             starts, places[i].lines, startsInPiece);
+        if (written != sizes[i]) { // the file changed between the two readings
+            changed = true;
+            return;
+        }
+        for (std::size_t at = 0; digest && at < piece->length; at += kBlock) {
+            const std::string_view block(reinterpret_cast<const char*>(piece->data) + at,
+                                         std::min(kBlock, piece->length - at));
+            hashes[(i * pieceBytes + at) / kBlock] = ContentDigest::blockHash(block);
+        }
+        if (!needle.empty())
+            findNeedle(piece->data, piece->length, piece->readableAfter, needle, startsInPiece, places[i].lines,
+                       found[i]);
     });
     if (changed || !sizeUnchanged(fd, fileSize))
         return std::nullopt;
@@ -410,10 +389,14 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
         if (needle.empty())
             return;
         const std::string_view rest(data + begin, std::min(size, end + needle.size() - 1) - begin);
-        textscan::forEachMatch(rest, end - begin, needle, [&](std::size_t at) {
+        forEachMatch(rest, needle, [&](std::size_t at) {
+            if (begin + at >= end)
+                return rest.size(); // it begins in the next piece
             const std::size_t line = starts.firstAfter(first, next, begin + at) - 1;
             if (found[i].empty() || found[i].back() != line)
                 found[i].push_back(line);
+            // On from the next line that begins in the piece.
+            return line + 1 < next ? starts[line + 1] - begin : rest.size();
         });
     });
     return TextLines::fromLines(std::move(text), std::move(starts), std::string(needle), joinFound(found));

@@ -86,9 +86,7 @@ std::vector<CheatEntry> scanRecords(const TextLines& lines, const ScanProgress& 
         m = j;
     }
 
-    // The entries, made on all cores: their titles, and the list's items that
-    // take the entries next, come from a heap made ready for them.
-    reserveHeapChangingMallocSettings(records.size() * 512);
+    // The entries, made on all cores.
     std::vector<CheatEntry> entries;
     entries.reserve(records.size());
     adviseLargePages(entries);

@@ -1,11 +1,8 @@
 #pragma once
-// Searches through big texts many bytes at a time: for line ends and for a
-// short needle. Shared by the ways a document's lines are found.
-#include <algorithm>
+// Searches through big texts many bytes at a time for line ends. Shared by
+// the ways a document's lines are found.
 #include <bit>
 #include <cstddef>
-#include <cstring>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,43 +68,6 @@ inline std::size_t countBytes(const char* data, std::size_t size, char c, char c
     for (; i < size; ++i)
         count += data[i] == c || data[i] == c2;
     return count;
-}
-
-// Calls found(offset) for every place in [0, searchEnd) where needle begins
-// in text, in order; text may go on past searchEnd, for matches that begin
-// before it and end after it. A library search (memmem, Boyer-Moore) is
-// several times slower on a short needle: this one tests 16 places at once
-// for the needle's first and last characters and compares only where both
-// are right.
-template <typename Found>
-void forEachMatch(std::string_view text, std::size_t searchEnd, std::string_view needle, Found&& found)
-{
-    const std::size_t n = needle.size();
-    if (n == 0 || n > text.size() || searchEnd == 0)
-        return;
-    const char* const data = text.data();
-    // The last place a match can begin.
-    const std::size_t last = std::min(text.size() - n, searchEnd - 1);
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i lastChar = _mm_set1_epi8(needle.back());
-    for (; i + 16 <= last + 1; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n - 1));
-        auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastChar))));
-        while (mask) {
-            const std::size_t at = i + std::size_t(std::countr_zero(mask));
-            if (std::memcmp(data + at + 1, needle.data() + 1, n - 1) == 0)
-                found(at);
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i <= last; ++i) {
-        if (data[i] == needle.front() && std::memcmp(data + i + 1, needle.data() + 1, n - 1) == 0)
-            found(i);
-    }
 }
 
 } // namespace zindra::textscan

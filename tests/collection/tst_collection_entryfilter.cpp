@@ -3,6 +3,8 @@
 // where it stays shown; the list's changes followed, an edited entry left in
 // place until the next keystroke; and never an older query's result.
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,18 +53,32 @@ QStringList shownTitles(const EntryFilterModel& filter)
     return out;
 }
 
-// The titles the query finds by a plain look at every entry of the list.
-QStringList expectedTitles(const EntryListModel& list, const QString& query, bool inText)
+// The eight games in the list's order.
+const QStringList kAllTitles{"Ça Va Bomber",   "Élite Racers",     "Mario Kart 64",       "Œuvre",
+                             "Straße Fighter", "Super Mario Bros", "The Legend of Zelda", "Zelda II"};
+
+// The threads of this process that a thread pool started, and those they
+// started in turn (a new thread takes the name of the one that starts it).
+int pooledThreads()
 {
-    const zindra::search::SearchQuery q(query);
-    QStringList out;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const CheatEntry& e = list.entry(row);
-        const std::string text = inText ? e.Title + "\n" + std::string(e.Lines.text()) : e.Title;
-        if (q.matches(zindra::search::folded(text)))
-            out << QString::fromStdString(e.Title);
+    int pooled = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"))
+            ++pooled;
     }
-    return out;
+    return pooled;
+}
+
+// Many games with a few lines each: folding them keeps the worker busy for a while.
+std::vector<CheatEntry> manyGames()
+{
+    std::vector<CheatEntry> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(entry(QStringLiteral("Gioco %1").arg(i),
+                             {"Premi SU, SU per le vite infinite.", "Codice: 0F3A", "Nel mondo 1-2 premi GIÙ."}));
+    return many;
 }
 
 QString selectedTitle(const QItemSelectionModel& selection)
@@ -130,10 +146,12 @@ void TestEntryFilter::byTitleInTheListsOrder_data()
     QTest::addColumn<QString>("count");
     QTest::newRow("one word") << "zelda" << QStringList{"The Legend of Zelda", "Zelda II"} << "2 di 8";
     QTest::newRow("words in any order") << "64 mario" << QStringList{"Mario Kart 64"} << "1 di 8";
-    QTest::newRow("accents and ligatures") << "elite oeuvre" << QStringList{} << "0 di 8";
+    QTest::newRow("an accent") << "elite" << QStringList{"Élite Racers"} << "1 di 8";
+    QTest::newRow("a cedilla, and case") << "CA VA" << QStringList{"Ça Va Bomber"} << "1 di 8";
+    QTest::newRow("a ligature") << "oeuvre" << QStringList{"Œuvre"} << "1 di 8";
     QTest::newRow("ß") << "STRASSE" << QStringList{"Straße Fighter"} << "1 di 8";
     QTest::newRow("only in the lines") << "vite" << QStringList{} << "0 di 8";
-    QTest::newRow("nothing typed") << "  " << titles(EntryListModel()) << "8 di 8";
+    QTest::newRow("nothing typed") << "  " << kAllTitles << "8 di 8";
 }
 
 void TestEntryFilter::byTitleInTheListsOrder()
@@ -144,8 +162,6 @@ void TestEntryFilter::byTitleInTheListsOrder()
     Fixture f;
     QSignalSpy changed(f.filter.get(), &EntryFilterModel::shownRowsChanged);
     f.filter->setQuery(query);
-    if (query.trimmed().isEmpty())
-        shown = titles(f.list);
     QCOMPARE(shownTitles(*f.filter), shown);
     QCOMPARE(f.filter->countText(), count);
     QCOMPARE(changed.count(), query.trimmed().isEmpty() ? 0 : 1);
@@ -186,17 +202,29 @@ void TestEntryFilter::typingOnGivesWhatTypingAtOnceGives()
 {
     // A query typed letter by letter looks only at the rows shown; it must
     // still find every row a fresh filter finds, also after the list changed.
+    const QStringList zelda{"The Legend of Zelda", "Zelda II"};
+    const std::pair<const char*, QStringList> typing[] = {
+        {"z", zelda},
+        {"ze", zelda},
+        {"zel", zelda},
+        {"zelda", zelda},
+        {"zelda i", {"Zelda II"}},
+        {"zelda ii", {"Zelda II"}},
+        {"zelda i", {"Zelda II"}},
+        {"ze", zelda},
+        {"m", {"Ça Va Bomber", "Mario Kart 64", "Super Mario Bros"}},
+        {"ma", {"Mario Kart 64", "Super Mario Bros"}},
+    };
     Fixture typed;
-    for (const char* query : {"z", "ze", "zel", "zelda", "zelda i", "zelda ii", "zelda i", "ze", "m", "ma"}) {
+    for (const auto& [query, shown] : typing) {
         typed.filter->setQuery(query);
-        QCOMPARE(shownTitles(*typed.filter), expectedTitles(typed.list, query, false));
+        QCOMPARE(shownTitles(*typed.filter), shown);
     }
     typed.filter->setQuery("zel");
     // A hidden entry renamed so that it matches the next query.
     typed.list.setTitle(typed.listRow("Œuvre"), "Zelda Oeuvre");
     typed.filter->setQuery("zeld");
-    QCOMPARE(shownTitles(*typed.filter), expectedTitles(typed.list, "zeld", false));
-    QVERIFY(shownTitles(*typed.filter).contains("Zelda Oeuvre"));
+    QCOMPARE(shownTitles(*typed.filter), (QStringList{"The Legend of Zelda", "Zelda II", "Zelda Oeuvre"}));
 }
 
 void TestEntryFilter::preparedBeforeTheFirstKeystroke()
@@ -280,8 +308,7 @@ void TestEntryFilter::followingTheQueryAfterAMerge()
     QVERIFY(!shownTitles(*f.filter).contains("Œuvre"));
     f.filter->followQuery();
     QTRY_VERIFY(!f.filter->isSearching());
-    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, "vite", true));
-    QVERIFY(shownTitles(*f.filter).contains("Œuvre"));
+    QCOMPARE(shownTitles(*f.filter), (QStringList{"Ça Va Bomber", "Œuvre", "Straße Fighter", "Zelda II"}));
 
     // By title: an entry renamed away from the query goes.
     f.filter->setInText(false);
@@ -294,17 +321,32 @@ void TestEntryFilter::followingTheQueryAfterAMerge()
 
 void TestEntryFilter::inTheText_data()
 {
+    // What the query finds in the text, in the titles alone, and in the text
+    // with one more word.
     QTest::addColumn<QString>("query");
-    QTest::newRow("only in the lines") << "vite";
-    QTest::newRow("in the title and in the lines") << "zelda";
-    QTest::newRow("one word in the title, one in the lines") << "zelda infinite";
-    QTest::newRow("accents and case in the lines") << "giu";
-    QTest::newRow("nowhere") << "xyzzy";
+    QTest::addColumn<QStringList>("inText");
+    QTest::addColumn<QStringList>("byTitle");
+    QTest::addColumn<QStringList>("withPremi");
+    const QStringList zelda{"The Legend of Zelda", "Zelda II"};
+    QTest::newRow("only in the lines")
+        << "vite" << QStringList{"Ça Va Bomber", "Straße Fighter", "Zelda II"} << QStringList{}
+        << QStringList{"Ça Va Bomber", "Zelda II"};
+    QTest::newRow("in the title and in the lines") << "zelda" << zelda << zelda << QStringList{"Zelda II"};
+    QTest::newRow("one word in the title, one in the lines")
+        << "zelda infinite" << QStringList{"Zelda II"} << QStringList{} << QStringList{"Zelda II"};
+    QTest::newRow("accents and case in the lines")
+        << "giu" << QStringList{"Super Mario Bros"} << QStringList{} << QStringList{"Super Mario Bros"};
+    QTest::newRow("an edited entry: its title and its own lines")
+        << "racers" << QStringList{"Élite Racers"} << QStringList{"Élite Racers"} << QStringList{"Élite Racers"};
+    QTest::newRow("nowhere") << "xyzzy" << QStringList{} << QStringList{} << QStringList{};
 }
 
 void TestEntryFilter::inTheText()
 {
     QFETCH(QString, query);
+    QFETCH(QStringList, inText);
+    QFETCH(QStringList, byTitle);
+    QFETCH(QStringList, withPremi);
     Fixture f;
     // An edited entry whose title is no longer its first line.
     const int row = f.listRow("Élite Racers");
@@ -315,18 +357,17 @@ void TestEntryFilter::inTheText()
     QVERIFY(f.filter->isSearching());
     QCOMPARE(shownTitles(*f.filter), titles(f.list)); // until the result arrives
     QTRY_VERIFY(!f.filter->isSearching());
-    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, query, true));
+    QCOMPARE(shownTitles(*f.filter), inText);
     QCOMPARE(searching.count(), 2);
     QCOMPARE(searching.last().at(0).toBool(), false);
-    QCOMPARE(f.filter->countText(),
-             QStringLiteral("%1 di 8").arg(expectedTitles(f.list, query, true).size()));
+    QCOMPARE(f.filter->countText(), QStringLiteral("%1 di 8").arg(inText.size()));
     // Titles alone again, at once.
     f.filter->setInText(false);
-    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, query, false));
+    QCOMPARE(shownTitles(*f.filter), byTitle);
     f.filter->setInText(true);
-    f.filter->setQuery(query + " racers");
+    f.filter->setQuery(query + " premi");
     QTRY_VERIFY(!f.filter->isSearching());
-    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, query + " racers", true));
+    QCOMPARE(shownTitles(*f.filter), withPremi);
 }
 
 void TestEntryFilter::olderQueriesNeverShow()
@@ -339,14 +380,19 @@ void TestEntryFilter::olderQueriesNeverShow()
     for (const char* query : {"v", "vi", "vit", "vite", "vite z", "zelda", "mario"})
         f.filter->setQuery(query);
     QTRY_VERIFY(!f.filter->isSearching());
-    QCOMPARE(states, QList<QStringList>{expectedTitles(f.list, "mario", true)});
+    QCOMPARE(states, (QList<QStringList>{{"Mario Kart 64", "Super Mario Bros"}}));
 
     // Typed on while each search ends: each state is the query's of its time.
-    states.clear();
-    for (const char* query : {"p", "pr", "pre", "prem", "premi", "premi l"}) {
+    const QStringList premi{"Ça Va Bomber", "Mario Kart 64", "Super Mario Bros", "Zelda II"};
+    const std::pair<const char*, QStringList> typing[] = {
+        {"p", premi},         {"pr", premi},         {"pre", premi},
+        {"prem", premi},      {"premi", premi},      {"premi l", premi},
+        {"premi g", {"Super Mario Bros"}},           {"premi giu", {"Super Mario Bros"}},
+    };
+    for (const auto& [query, shown] : typing) {
         f.filter->setQuery(query);
         QTRY_VERIFY(!f.filter->isSearching());
-        QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, query, true));
+        QCOMPARE(shownTitles(*f.filter), shown);
     }
 }
 
@@ -360,16 +406,14 @@ void TestEntryFilter::listChangedDuringASearch()
                  linesOf({"Mario Kart 64", "Alla schermata del titolo premi L, R.", "Vite extra: premi A."}));
     f.list.addEntries({entry("Asteroids", {"Vite a volontà"}), entry("Kirby")});
     QTRY_VERIFY(!f.filter->isSearching());
-    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, "vite", true));
-    QVERIFY(shownTitles(*f.filter).contains("Asteroids"));
-    QVERIFY(shownTitles(*f.filter).contains("Mario Kart 64"));
+    QCOMPARE(shownTitles(*f.filter),
+             (QStringList{"Asteroids", "Ça Va Bomber", "Mario Kart 64", "Straße Fighter", "Zelda II"}));
 
     // An edit while a search runs: the result is of the list as edited.
     f.filter->setQuery("infinite");
     f.list.setLines(f.listRow("Zelda II"), LineList{"Zelda II", "Nulla qui."});
     QTRY_VERIFY(!f.filter->isSearching());
-    QCOMPARE(shownTitles(*f.filter), expectedTitles(f.list, "infinite", true));
-    QVERIFY(!shownTitles(*f.filter).contains("Zelda II"));
+    QCOMPARE(shownTitles(*f.filter), QStringList{"Ça Va Bomber"});
 }
 
 void TestEntryFilter::mergeInTheTextKeepsTheRowsShown()
@@ -386,8 +430,7 @@ void TestEntryFilter::mergeInTheTextKeepsTheRowsShown()
     f.list.addEntries({entry("Asteroids", {"Vite a volontà"}), entry("Kirby")});
     QCOMPARE(shownTitles(*f.filter), found);
     QCOMPARE(selectedTitle(*f.selection), QStringLiteral("Zelda II"));
-    QTRY_COMPARE(shownTitles(*f.filter), expectedTitles(f.list, "vite", true));
-    QVERIFY(shownTitles(*f.filter).contains("Asteroids"));
+    QTRY_COMPARE(shownTitles(*f.filter), (QStringList{"Asteroids", "Ça Va Bomber", "Straße Fighter", "Zelda II"}));
     QCOMPARE(selectedTitle(*f.selection), QStringLiteral("Zelda II"));
 }
 
@@ -440,12 +483,16 @@ void TestEntryFilter::hostileQueries()
 void TestEntryFilter::goneWhileSearching()
 {
     // The worker may still be folding or searching: letting go of the filter
-    // (a window closing) waits for it, and nothing arrives afterwards.
-    auto f = std::make_unique<Fixture>();
+    // (a window closing) gives up its work and waits for it, so that no
+    // thread of the search outlives the list it reads.
+    QTRY_COMPARE(pooledThreads(), 0); // those of the tests before have ended
+    auto f = std::make_unique<Fixture>(manyGames());
     f->filter->setInText(true);
     f->filter->setQuery("vite");
+    QVERIFY(f->filter->isSearching());
+    QTRY_VERIFY(pooledThreads() > 0); // the worker has started (and may have ended its work)
     f.reset();
-    QTest::qWait(50);
+    QTRY_COMPARE(pooledThreads(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEntryFilter)

@@ -2,37 +2,58 @@
 // found in it: always those that a plain search of each row finds.
 #include <QTest>
 
+#include <algorithm>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "collection/FoldedRows.h"
-#include "collection/SearchFold.h"
 
 using zindra::search::FoldedRows;
 using zindra::search::SearchQuery;
 
 namespace {
 
+// The words of the sample rows, each with its fold written out by hand.
+struct Word {
+    const char* text;
+    const char* folded;
+};
+constexpr Word kWords[] = {{"Zelda", "zelda"},   {"MARIO", "mario"},   {"città", "citta"},
+                           {"Straße", "strasse"}, {"vite", "vite"},     {"infinite", "infinite"},
+                           {"Œuvre", "oeuvre"},  {"premi", "premi"},   {"START", "start"},
+                           {"Élite", "elite"},   {"su", "su"},         {"giù", "giu"},
+                           {"l’energia", "l'energia"}, {"123", "123"}};
+
 // Rows of a few words each, some long, some empty, with accents and capitals;
-// over a megabyte in all, so that a search crosses its slices.
-std::vector<std::string> sampleRows()
-{
-    static const char* const words[] = {"Zelda", "MARIO", "città", "Straße", "vite", "infinite", "Œuvre",
-                                        "premi", "START", "Élite", "su", "giù", "l’energia", "123"};
+// over a megabyte in all, so that a search crosses its slices. Each row
+// comes with its fold as the table above gives it: the words folded, each
+// followed by a space (a line end folds to one).
+struct SampleRows {
     std::vector<std::string> rows;
+    std::vector<std::string> folded;
+};
+
+SampleRows sampleRows()
+{
+    SampleRows sample;
     unsigned seed = 7;
     for (int row = 0; row < 3000; ++row) {
         std::string text;
+        std::string folded;
         const int count = row % 97 == 0 ? 0 : row % 50 == 1 ? 4000 : int(seed % 9);
         for (int w = 0; w < count; ++w) {
             seed = seed * 1103515245u + 12345u;
-            text += words[(seed >> 16) % std::size(words)];
+            const Word& word = kWords[(seed >> 16) % std::size(kWords)];
+            text += word.text;
             text += (seed >> 8) % 5 == 0 ? "\n" : " ";
+            folded += word.folded;
+            folded += ' ';
         }
-        rows.push_back(text);
+        sample.rows.push_back(text);
+        sample.folded.push_back(folded);
     }
-    return rows;
+    return sample;
 }
 
 FoldedRows::RowText textOf(const std::vector<std::string>& rows)
@@ -40,15 +61,17 @@ FoldedRows::RowText textOf(const std::vector<std::string>& rows)
     return [&rows](int row, std::vector<std::string_view>& pieces) { pieces.push_back(rows[std::size_t(row)]); };
 }
 
-std::vector<int> plainSearch(const std::vector<std::string>& rows, const QString& query,
+// The rows whose folds hold every one of the folded words (among `within`).
+std::vector<int> plainSearch(const std::vector<std::string>& foldedRows, const QStringList& words,
                              const std::vector<int>* within = nullptr)
 {
-    const SearchQuery q(query);
     std::vector<int> found;
-    for (int row = 0; row < int(rows.size()); ++row) {
+    for (int row = 0; row < int(foldedRows.size()); ++row) {
         if (within && !std::binary_search(within->begin(), within->end(), row))
             continue;
-        if (q.matches(zindra::search::folded(rows[std::size_t(row)])))
+        const std::string& text = foldedRows[std::size_t(row)];
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const QString& word) { return text.find(word.toStdString()) != std::string::npos; }))
             found.push_back(row);
     }
     return found;
@@ -74,21 +97,25 @@ private slots:
 
 void TestFoldedRows::findsWhatAPlainSearchFinds_data()
 {
+    // The query, and its words folded by hand.
     QTest::addColumn<QString>("query");
-    QTest::newRow("a common word") << "vite";
-    QTest::newRow("a word within others") << "ite";
-    QTest::newRow("accents and case") << "CITTA strasse";
-    QTest::newRow("ligature and quote") << "oeuvre l'energia";
-    QTest::newRow("one letter") << "z";
-    QTest::newRow("nowhere") << "xyzzy";
-    QTest::newRow("no words") << "  ";
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("a common word") << "vite" << QStringList{"vite"};
+    QTest::newRow("a word within others") << "ite" << QStringList{"ite"};
+    QTest::newRow("accents and case") << "CITTA strasse" << QStringList{"citta", "strasse"};
+    QTest::newRow("ligature and quote") << "oeuvre l'energia" << QStringList{"oeuvre", "l'energia"};
+    QTest::newRow("one letter") << "z" << QStringList{"z"};
+    QTest::newRow("nowhere") << "xyzzy" << QStringList{"xyzzy"};
+    QTest::newRow("no words") << "  " << QStringList{};
 }
 
 void TestFoldedRows::findsWhatAPlainSearchFinds()
 {
     QFETCH(QString, query);
-    const std::vector<std::string> rows = sampleRows();
-    const std::vector<int> expected = plainSearch(rows, query);
+    QFETCH(QStringList, words);
+    const SampleRows sample = sampleRows();
+    const std::vector<std::string>& rows = sample.rows;
+    const std::vector<int> expected = plainSearch(sample.folded, words);
     // Some of the rows, for a search among earlier results: few, searched
     // row by row, and many, searched in one pass.
     std::vector<std::vector<int>> withins(2);
@@ -113,7 +140,7 @@ void TestFoldedRows::findsWhatAPlainSearchFinds()
         QCOMPARE(folded.rowCount(), int(rows.size()));
         QCOMPARE(search(folded, query), expected);
         for (const std::vector<int>& within : withins)
-            QCOMPARE(search(folded, query, &within), plainSearch(rows, query, &within));
+            QCOMPARE(search(folded, query, &within), plainSearch(sample.folded, words, &within));
     }
 }
 
@@ -146,7 +173,7 @@ void TestFoldedRows::everyWordInAnySource()
 
 void TestFoldedRows::stopRequests()
 {
-    const std::vector<std::string> rows = sampleRows();
+    const std::vector<std::string> rows = sampleRows().rows;
     std::stop_source stop;
     stop.request_stop();
     const FoldedRows unmade(int(rows.size()), textOf(rows), 2, stop.get_token());

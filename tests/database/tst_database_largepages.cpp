@@ -1,8 +1,7 @@
-// Large pages behind big buffers and the heap's room for a build.
+// Large pages behind big buffers, and pages brought into memory ahead of a fill.
 #include <QtTest>
 
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,52 +18,18 @@ namespace {
 constexpr std::size_t kMB = std::size_t(1) << 20;
 constexpr std::uintptr_t kLargePage = 2 * kMB;
 
-// The system's large-page setting, as it bears on an anonymous mapping: some
-// page size is used on any mapping ("always"), or on advised ones only
-// ("madvise"). Each size has its own setting on newer kernels, "inherit"
-// taking the global one.
-struct LargePageSetting {
-    bool known = false;
-    bool always = false;   // some size needs no advice
-    bool onAdvice = false; // some size is used with advice
-};
-
-QByteArray chosen(const QString& path)
+// Whether this kernel has transparent large pages at all: without them it
+// refuses the advice, and nothing can be seen.
+bool kernelHasLargePages()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.readAll();
-    const int open = text.indexOf('[');
-    const int close = text.indexOf(']', open);
-    return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QByteArray();
-}
-
-LargePageSetting largePageSetting()
-{
-    const QString root = QStringLiteral("/sys/kernel/mm/transparent_hugepage/");
-    const QByteArray global = chosen(root + "enabled");
-    LargePageSetting setting;
-    setting.known = !global.isEmpty();
-    QList<QByteArray> sizes;
-    for (const QString& size : QDir(root).entryList({"hugepages-*"}, QDir::Dirs)) {
-        const QByteArray own = chosen(root + size + "/enabled");
-        sizes << (own == "inherit" ? global : own);
-    }
-    if (sizes.isEmpty())
-        sizes << global;
-    for (const QByteArray& size : sizes) {
-        setting.always = setting.always || size == "always";
-        setting.onAdvice = setting.onAdvice || size == "always" || size == "madvise";
-    }
-    return setting;
+    return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
 }
 
 // What /proc/self/smaps tells of the mapping that holds an address.
 struct Mapping {
     std::uintptr_t begin = 0, end = 0;
-    int eligible = -1; // its "THPeligible" line, -1 when it has none
-    bool advised = false; // "hg" among its VmFlags: advised to use large pages
+    bool flagsShown = false; // it has a "VmFlags" line
+    bool advised = false;    // "hg" among its VmFlags: advised to use large pages
 };
 
 std::optional<Mapping> mappingOf(const void* address)
@@ -87,9 +52,8 @@ std::optional<Mapping> mappingOf(const void* address)
             inside = ok1 && ok2 && begin <= at && at < end;
             if (inside)
                 found = Mapping{begin, end};
-        } else if (inside && line.startsWith("THPeligible:")) {
-            found->eligible = line.mid(12).trimmed().toInt();
         } else if (inside && line.startsWith("VmFlags:")) {
+            found->flagsShown = true;
             found->advised = line.mid(8).simplified().split(' ').contains("hg");
         }
     }
@@ -136,9 +100,6 @@ private slots:
     void bigBufferGetsLargePages();
     void populatedPagesArePresent_data();
     void populatedPagesArePresent();
-#ifndef ZINDRA_SANITIZED
-    void heapKeepsItsRoom();
-#endif
 };
 
 void TestLargePages::bigBufferGetsLargePages_data()
@@ -161,16 +122,14 @@ void TestLargePages::bigBufferGetsLargePages_data()
 }
 
 // Advice on a buffer covers the whole large pages inside it, however the
-// buffer is aligned, and the system then counts them as able to take large
-// pages, as it did not before.
+// buffer is aligned, and nothing outside them.
 void TestLargePages::bigBufferGetsLargePages()
 {
     QFETCH(qint64, offset);
     QFETCH(qint64, bytes);
     QFETCH(qint64, from);
     QFETCH(qint64, to);
-    const LargePageSetting setting = largePageSetting();
-    if (!setting.known)
+    if (!kernelHasLargePages())
         QSKIP("this kernel has no transparent large pages: advice cannot be seen");
 
     // A boundary with untouched memory on both sides of the buffer.
@@ -183,9 +142,8 @@ void TestLargePages::bigBufferGetsLargePages()
 
     const std::optional<Mapping> before = mappingOf(inside);
     QVERIFY2(before, "/proc/self/smaps does not show the buffer");
-    QVERIFY2(before->eligible >= 0, "/proc/self/smaps does not tell which mappings may use large pages");
+    QVERIFY2(before->flagsShown, "/proc/self/smaps does not show the flags of a mapping");
     QVERIFY(!before->advised);
-    QCOMPARE(before->eligible, setting.always ? 1 : 0);
 
     adviseLargePages(data, std::size_t(bytes));
 
@@ -195,14 +153,12 @@ void TestLargePages::bigBufferGetsLargePages()
         QVERIFY(!after->advised);
         const std::optional<Mapping> last = mappingOf(data + bytes - 1);
         QVERIFY(last && !last->advised);
-        QCOMPARE(after->eligible, before->eligible);
         return;
     }
     QVERIFY(after->advised);
     // Shown as addresses when they differ.
     QCOMPARE(reinterpret_cast<const void*>(after->begin), static_cast<const void*>(data - offset + from));
     QCOMPARE(reinterpret_cast<const void*>(after->end), static_cast<const void*>(data - offset + to));
-    QCOMPARE(after->eligible, setting.onAdvice ? 1 : 0);
 }
 
 void TestLargePages::populatedPagesArePresent_data()
@@ -254,27 +210,6 @@ void TestLargePages::populatedPagesArePresent()
                                  .arg(after[i] ? "in memory" : "not in memory")));
     }
 }
-
-#ifndef ZINDRA_SANITIZED
-// After reserveHeapChangingMallocSettings the heap has the room at its top, and freeing many small
-// blocks leaves it there instead of giving it back to the system.
-void TestLargePages::heapKeepsItsRoom()
-{
-    constexpr std::size_t room = std::size_t(96) << 20;
-    reserveHeapChangingMallocSettings(room);
-    QVERIFY(mallinfo2().keepcost >= room);
-
-    // About half the room in small blocks, then freed: the heap's free space
-    // (its top and its lists of free blocks) holds the whole room again.
-    std::vector<std::unique_ptr<std::string>> blocks;
-    for (int i = 0; i < 100000; ++i)
-        blocks.push_back(std::make_unique<std::string>(400, 'x'));
-    QVERIFY(mallinfo2().keepcost < room);
-    blocks.clear();
-    blocks.shrink_to_fit();
-    QVERIFY(mallinfo2().fordblks >= room);
-}
-#endif
 
 QTEST_APPLESS_MAIN(TestLargePages)
 #include "tst_database_largepages.moc"

@@ -49,7 +49,7 @@ private slots:
 
     void rejected() {
         QFETCH(QByteArray, content);
-        QCOMPARE(rtf::isRtf(view(content)), content.startsWith("{\\rtf"));
+        QVERIFY(!rtf::isRtf(view(content)));
         QVERIFY(!rtf::readText(view(content)));
         QVERIFY(!rtf::readFormatted(view(content)));
     }
@@ -106,6 +106,7 @@ private slots:
     void read() {
         QFETCH(QByteArray, content);
         QFETCH(QString, expected);
+        QVERIFY(rtf::isRtf(view(content)));
         const auto text = rtf::readText(view(content));
         QVERIFY2(text, "rejected");
         QCOMPARE(QString::fromStdString(*text), expected);

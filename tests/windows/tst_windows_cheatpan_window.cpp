@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <optional>
+
 #include "collection/Collection.h"
 #include "collection/EntryListModel.h"
 #include "database/Errors.h"
@@ -176,14 +178,15 @@ void TestUpdateWindow::paneLinesAreParagraphs()
     collection.load();
     const EntryListModel& list = *collection.entries();
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(zindra::InvalidEntryError, collection.commit(0, paneEntryLines(document)));
+        std::optional<QString> message;
         try {
             collection.commit(0, paneEntryLines(document));
         } catch (const zindra::InvalidEntryError& e) {
-            const QString message = QString::fromUtf8(e.what());
-            QVERIFY2(message.contains(QStringLiteral("\"-!-\"")) && message.contains(QStringLiteral("nuovo gioco")),
-                     qPrintable(message));
+            message = QString::fromUtf8(e.what());
         }
+        QVERIFY2(message, "the commit was not refused");
+        QVERIFY2(message->contains(QStringLiteral("\"-!-\"")) && message->contains(QStringLiteral("nuovo gioco")),
+                 qPrintable(*message));
         QCOMPARE(lines(list.entry(0).Lines), (QStringList{"Vecchio", "riga"}));
         QCOMPARE(titles(list), QStringList{"Vecchio"});
     } else {
