@@ -731,40 +731,32 @@ void LargeTextEdit::deleteCharacter(bool forward, bool word)
 
 void LargeTextEdit::undo()
 {
-    if (!history_.canUndo())
-        return;
-    const bool wasSelected = hasSelection();
-    const bool couldRedo = history_.canRedo();
-    caret_ = anchor_ = history_.undo(text_);
-    forgetLayouts();
-    wantedX_ = -1;
-    updateScrollBar();
-    ensureCaretVisible();
-    viewport()->update();
-    selectionChanged(wasSelected);
-    if (!history_.canUndo())
-        emit undoAvailable(false);
-    if (!couldRedo)
-        emit redoAvailable(true);
+    if (history_.canUndo())
+        stepThroughHistory(&zindra::EditHistory::undo);
 }
 
 void LargeTextEdit::redo()
 {
-    if (!history_.canRedo())
-        return;
+    if (history_.canRedo())
+        stepThroughHistory(&zindra::EditHistory::redo);
+}
+
+void LargeTextEdit::stepThroughHistory(std::size_t (zindra::EditHistory::*step)(zindra::ChunkedText&))
+{
     const bool wasSelected = hasSelection();
     const bool couldUndo = history_.canUndo();
-    caret_ = anchor_ = history_.redo(text_);
+    const bool couldRedo = history_.canRedo();
+    caret_ = anchor_ = (history_.*step)(text_);
     forgetLayouts();
     wantedX_ = -1;
     updateScrollBar();
     ensureCaretVisible();
     viewport()->update();
     selectionChanged(wasSelected);
-    if (!couldUndo)
-        emit undoAvailable(true);
-    if (!history_.canRedo())
-        emit redoAvailable(false);
+    if (history_.canUndo() != couldUndo)
+        emit undoAvailable(!couldUndo);
+    if (history_.canRedo() != couldRedo)
+        emit redoAvailable(!couldRedo);
 }
 
 void LargeTextEdit::copy()

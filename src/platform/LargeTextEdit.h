@@ -132,6 +132,8 @@ private:
 
     Laid& laid(std::size_t paragraph);
     void forgetLayouts();
+    // An undo or a redo, and what the view and its signals make of it.
+    void stepThroughHistory(std::size_t (zindra::EditHistory::*step)(zindra::ChunkedText&));
     void forgetLayouts(std::size_t first, std::size_t removed, std::size_t added);
     qreal lineWidth() const;
     qreal topMargin(Line top) const;

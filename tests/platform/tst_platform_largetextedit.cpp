@@ -22,6 +22,7 @@
 #include "database/RtfDocument.h"
 #include "platform/LargeTextEdit.h"
 #include "support/Files.h"
+#include "support/PaneLines.h"
 
 namespace {
 
@@ -81,15 +82,6 @@ Lines newLines(LargeTextEdit& edit)
         y += last.y() + last.height();
     }
     return lines;
-}
-
-QStringList mergedLines(const LargeTextEdit& pane)
-{
-    const std::string text = pane.paneText();
-    QStringList out;
-    for (std::string_view line : zindra::paneLines(text))
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
 }
 
 QString paragraph(const LargeTextEdit& pane, std::size_t n)

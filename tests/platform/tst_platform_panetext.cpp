@@ -9,6 +9,7 @@
 #include "database/Merge.h"
 #include "platform/LargeTextEdit.h"
 #include "support/Files.h"
+#include "support/PaneLines.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ const QString kFixtures = QStringLiteral(ZINDRA_FIXTURES "/db/");
 void open(LargeTextEdit& pane, const QString& path)
 {
     pane.setContent(zindra::loadPane({{path, {}}}));
-}
-
-QStringList mergedLines(const LargeTextEdit& pane)
-{
-    const std::string text = pane.paneText();
-    QStringList out;
-    for (std::string_view line : zindra::paneLines(text))
-        out << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    return out;
 }
 
 } // namespace
