@@ -102,7 +102,7 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 template <bool Formatted>
 class Reader {
 public:
-    Reader(std::string_view bytes, RawBytes raw) : lexer_(bytes), rawUtf8_(raw == RawBytes::Utf8) {}
+    Reader(std::string_view bytes, RawBytes raw) : lexer_(bytes) { reading_.rawUtf8 = raw == RawBytes::Utf8; }
 
     void read();
 
@@ -117,7 +117,7 @@ public:
     // of its paragraphs. False when the document ends first.
     bool readThroughFirstParagraph();
     // Whether reading on from here would give what `other` gives reading on
-    // from where it is: the same groups, formats, tables and nothing pending.
+    // from where it is: the same ReadingState.
     bool sameStateAs(const Reader& other) const;
     std::size_t position() const noexcept { return lexer_.position(); }
     // Reading on from another place, with this state and no text yet.
@@ -133,7 +133,7 @@ public:
     // Goes on with that skip or token, once there are more bytes, and reads on.
     void readOnAfterCut();
     // Whether the document's own group has closed.
-    bool documentClosed() const noexcept { return depth_ == 0; }
+    bool documentClosed() const noexcept { return reading_.depth == 0; }
 
     TextOutput text;                  // !Formatted
     FormattedSink* sink = nullptr;    // Formatted: where the text goes with its formats
@@ -150,32 +150,39 @@ private:
         bool operator==(const SavedState&) const = default;
     };
 
+    // Everything that decides what the bytes from here on give, and nothing
+    // else: two readers in equal states read the same bytes alike. The two
+    // halves of a big document are joined on that equality, compared as one
+    // value so that no part of it can be left out.
+    struct ReadingState {
+        bool rawUtf8 = false;
+        GroupState group;
+        std::vector<SavedState> stack;
+        std::size_t depth = 0; // groups open, the document's own included
+        int documentCodePage = 1252;
+        std::int32_t defaultFont = 0;
+        std::unordered_map<std::int32_t, Font> fonts;
+        Font* definingFont = nullptr; // the font table entry being read (in this reader's fonts)
+        bool fontNameClosed = false;  // its name has had its ';'
+        std::vector<std::optional<std::uint32_t>> colors;
+        std::uint32_t colorBeingRead = 0;
+        bool colorHasValue = false;
+        std::string pendingBytes; // \'hh and 8-bit text waiting to be decoded together
+        char16_t pendingHigh = 0; // a \uN high surrogate waiting for its low half
+        int fallbackLeft = 0;     // \uN fallback characters still to skip
+        int pendingTabs = 0;      // table cells ended since the last text
+        bool operator==(const ReadingState&) const = default;
+    };
+
     Lexer lexer_;
-    const bool rawUtf8_;
-    GroupState state_;
-    std::vector<SavedState> stack_;
-    std::size_t depth_ = 0; // groups open, the document's own included
+    ReadingState reading_;
     ByteDecoder decoder_;
     const std::array<ByteText, 256>& cp1252Text_ = cp1252Text();
     std::string scratch_;
-
-    int documentCodePage_ = 1252;
     // The code page of the last font looked up, until a table or the document's code page changes.
     std::int32_t codePageFont_ = 0;
     int codePageOfFont_ = 0;
     bool codePageKnown_ = false;
-    std::int32_t defaultFont_ = 0;
-    std::unordered_map<std::int32_t, Font> fonts_;
-    Font* definingFont_ = nullptr; // the font table entry being read
-    bool fontNameClosed_ = false;  // its name has had its ';'
-    std::vector<std::optional<std::uint32_t>> colors_;
-    std::uint32_t colorBeingRead_ = 0;
-    bool colorHasValue_ = false;
-
-    std::string pendingBytes_;   // \'hh and 8-bit text waiting to be decoded together
-    char16_t pendingHigh_ = 0;   // a \uN high surrogate waiting for its low half
-    int fallbackLeft_ = 0;       // \uN fallback characters still to skip
-    int pendingTabs_ = 0;        // table cells ended since the last text
 
     bool paragraphHasText_ = false; // Formatted: text was handed out since the last paragraph's end
     CharFormat format_;             // Formatted: the format of lastKey_
@@ -281,13 +288,7 @@ bool Reader<Formatted>::readThroughFirstParagraph() {
 
 template <bool Formatted>
 bool Reader<Formatted>::sameStateAs(const Reader& other) const {
-    return state_ == other.state_ && stack_ == other.stack_ && depth_ == other.depth_
-           && rawUtf8_ == other.rawUtf8_ && documentCodePage_ == other.documentCodePage_
-           && defaultFont_ == other.defaultFont_ && fonts_ == other.fonts_ && colors_ == other.colors_
-           && !definingFont_ && !other.definingFont_ && colorBeingRead_ == other.colorBeingRead_
-           && colorHasValue_ == other.colorHasValue_ && pendingBytes_.empty() && other.pendingBytes_.empty()
-           && !pendingHigh_ && !other.pendingHigh_ && fallbackLeft_ == 0 && other.fallbackLeft_ == 0
-           && pendingTabs_ == 0 && other.pendingTabs_ == 0;
+    return reading_ == other.reading_;
 }
 
 template <bool Formatted>
@@ -295,26 +296,26 @@ void Reader<Formatted>::continueAt(std::size_t position) {
     static_assert(!Formatted, "only the text is read this way");
     lexer_.seek(position);
     text.clear();
-    definingFont_ = nullptr;
+    reading_.definingFont = nullptr;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
     // The end of a first part is no end of the document: nothing happens there.
     if (token.kind == TokenKind::End && lexer_.readsFirstPart()) return Flow::Continue;
-    if (fallbackLeft_ > 0 && skipAsFallback(token)) return Flow::Continue;
+    if (reading_.fallbackLeft > 0 && skipAsFallback(token)) return Flow::Continue;
     if (token.kind == TokenKind::HexByte || token.kind == TokenKind::HighBytes) {
         flushHighSurrogate();
         if (token.kind == TokenKind::HexByte) {
-            pendingBytes_.push_back(static_cast<char>(token.byte));
-        } else if (rawUtf8_) {
+            reading_.pendingBytes.push_back(static_cast<char>(token.byte));
+        } else if (reading_.rawUtf8) {
             flushBytes();
             // A control symbol or \binN may have taken a character's first bytes.
             scratch_.clear();
             utf8::appendWellFormed(scratch_, token.text);
             emitText(scratch_);
         } else {
-            pendingBytes_.append(token.text);
+            reading_.pendingBytes.append(token.text);
         }
         return Flow::Continue;
     }
@@ -334,7 +335,7 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
         case '}': emitText("}"); break;
         case '~': emitCodePoint(U'\u00A0'); break; // non-breaking space
         case '_': emitCodePoint(U'\u2011'); break; // non-breaking hyphen
-        case '\n': if (state_.destination == Destination::Text) endParagraph(); break;
+        case '\n': if (reading_.group.destination == Destination::Text) endParagraph(); break;
         case '*': return skipRestOfGroup();        // a destination we may ignore: we do
         default: break;                            // \- (optional hyphen) and the rest: nothing
         }
@@ -349,8 +350,8 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handle(Token token) {
 // 1252 with nothing pending: where readPlainBody may take over.
 template <bool Formatted>
 bool Reader<Formatted>::inPlainBody() {
-    return !rawUtf8_ && state_.destination == Destination::Text && fallbackLeft_ == 0 && !pendingHigh_
-           && pendingBytes_.empty() && pendingTabs_ == 0 && codePage() == 1252;
+    return !reading_.rawUtf8 && reading_.group.destination == Destination::Text && reading_.fallbackLeft == 0 && !reading_.pendingHigh
+           && reading_.pendingBytes.empty() && reading_.pendingTabs == 0 && codePage() == 1252;
 }
 
 // Most of a document is its body: runs of text, accented letters as \'hh or
@@ -472,28 +473,28 @@ bool Reader<Formatted>::skipAsFallback(Token& token) {
     case TokenKind::Text:
     case TokenKind::HighBytes: {
         // A byte is a character, but for raw UTF-8, where one is several bytes.
-        const bool multiByte = rawUtf8_ && token.kind == TokenKind::HighBytes;
+        const bool multiByte = reading_.rawUtf8 && token.kind == TokenKind::HighBytes;
         std::size_t n = 0;
-        while (n < token.text.size() && fallbackLeft_ > 0) {
+        while (n < token.text.size() && reading_.fallbackLeft > 0) {
             ++n;
             while (multiByte && n < token.text.size() && (static_cast<unsigned char>(token.text[n]) & 0xC0) == 0x80) ++n;
-            --fallbackLeft_;
+            --reading_.fallbackLeft;
         }
         token.text.remove_prefix(n);
         return token.text.empty();
     }
     case TokenKind::HexByte:
     case TokenKind::Symbol:
-        --fallbackLeft_;
+        --reading_.fallbackLeft;
         return true;
     case TokenKind::Word:
-        --fallbackLeft_;
+        --reading_.fallbackLeft;
         if (token.text == "bin" && token.hasParam) lexer_.skipBytes(token.param);
         return true;
     case TokenKind::GroupOpen:
     case TokenKind::GroupClose:
     case TokenKind::End:
-        fallbackLeft_ = 0; // fallback text never crosses a group boundary
+        reading_.fallbackLeft = 0; // fallback text never crosses a group boundary
         return false;
     }
     return false;
@@ -501,30 +502,30 @@ bool Reader<Formatted>::skipAsFallback(Token& token) {
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::openGroup() {
-    if (!stack_.empty() && stack_.back().state == state_
-        && stack_.back().repeats < std::numeric_limits<std::uint32_t>::max())
-        ++stack_.back().repeats;
+    if (!reading_.stack.empty() && reading_.stack.back().state == reading_.group
+        && reading_.stack.back().repeats < std::numeric_limits<std::uint32_t>::max())
+        ++reading_.stack.back().repeats;
     else
-        stack_.push_back({state_, 1});
-    ++depth_;
+        reading_.stack.push_back({reading_.group, 1});
+    ++reading_.depth;
     return Flow::Continue;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::closeGroup() {
-    if (depth_ == 0) return Flow::Finished;
-    SavedState& saved = stack_.back();
-    state_ = saved.state;
-    if (--saved.repeats == 0) stack_.pop_back();
-    --depth_;
-    if (state_.destination != Destination::FontTable) definingFont_ = nullptr;
+    if (reading_.depth == 0) return Flow::Finished;
+    SavedState& saved = reading_.stack.back();
+    reading_.group = saved.state;
+    if (--saved.repeats == 0) reading_.stack.pop_back();
+    --reading_.depth;
+    if (reading_.group.destination != Destination::FontTable) reading_.definingFont = nullptr;
     // The closing brace of the document's own group ends the document.
-    return depth_ == 0 ? Flow::Finished : Flow::Continue;
+    return reading_.depth == 0 ? Flow::Finished : Flow::Continue;
 }
 
 template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::skipRestOfGroup() {
-    if (depth_ == 0) return Flow::Continue;
+    if (reading_.depth == 0) return Flow::Continue;
     switch (lexer_.skipGroup()) {
     case Lexer::SkipResult::Closed: return closeGroup();
     case Lexer::SkipResult::EndOfInput: return Flow::Finished;
@@ -536,7 +537,7 @@ template <bool Formatted>
 typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& token) {
     const ControlWord* word = findControlWord(token.text);
     if (!word) return Flow::Continue;
-    const bool inText = state_.destination == Destination::Text;
+    const bool inText = reading_.group.destination == Destination::Text;
     const std::int32_t param = token.param;
     switch (word->action) {
     case Action::Character:
@@ -549,54 +550,54 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& toke
         if (inText) endParagraph();
         break;
     case Action::Cell:
-        if (inText) ++pendingTabs_;
+        if (inText) ++reading_.pendingTabs;
         break;
     case Action::FontTable:
-        state_.destination = Destination::FontTable;
-        definingFont_ = nullptr;
+        reading_.group.destination = Destination::FontTable;
+        reading_.definingFont = nullptr;
         break;
     case Action::ColorTable:
-        state_.destination = Destination::ColorTable;
-        colorBeingRead_ = 0;
-        colorHasValue_ = false;
+        reading_.group.destination = Destination::ColorTable;
+        reading_.colorBeingRead = 0;
+        reading_.colorHasValue = false;
         break;
     case Action::SkipGroup: return skipRestOfGroup();
     case Action::Font:
-        if (state_.destination == Destination::FontTable) {
-            definingFont_ = &fonts_[param];
+        if (reading_.group.destination == Destination::FontTable) {
+            reading_.definingFont = &reading_.fonts[param];
             codePageKnown_ = false;
-            definingFont_->name.clear();
-            fontNameClosed_ = false;
+            reading_.definingFont->name.clear();
+            reading_.fontNameClosed = false;
             lastKeyValid_ = false;
         } else {
-            state_.font = param;
+            reading_.group.font = param;
         }
         break;
     case Action::FontSize:
-        state_.halfPoints = (!token.hasParam || param <= 0) ? kDefaultHalfPoints : std::min(param, kMaxHalfPoints);
+        reading_.group.halfPoints = (!token.hasParam || param <= 0) ? kDefaultHalfPoints : std::min(param, kMaxHalfPoints);
         break;
-    case Action::Bold: state_.bold = toggleOn(token); break;
-    case Action::Italic: state_.italic = toggleOn(token); break;
-    case Action::Underline: state_.underline = toggleOn(token); break;
-    case Action::UnderlineNone: state_.underline = false; break;
-    case Action::StrikeOut: state_.strikeOut = toggleOn(token); break;
-    case Action::Color: state_.color = token.hasParam && param >= 0 ? param : -1; break;
-    case Action::Plain: state_.resetCharacterFormat(); break;
+    case Action::Bold: reading_.group.bold = toggleOn(token); break;
+    case Action::Italic: reading_.group.italic = toggleOn(token); break;
+    case Action::Underline: reading_.group.underline = toggleOn(token); break;
+    case Action::UnderlineNone: reading_.group.underline = false; break;
+    case Action::StrikeOut: reading_.group.strikeOut = toggleOn(token); break;
+    case Action::Color: reading_.group.color = token.hasParam && param >= 0 ? param : -1; break;
+    case Action::Plain: reading_.group.resetCharacterFormat(); break;
     case Action::CodePage:
-        if (param > 0 && param <= 0xFFFF) documentCodePage_ = param;
+        if (param > 0 && param <= 0xFFFF) reading_.documentCodePage = param;
         codePageKnown_ = false;
         break;
     case Action::Charset:
-        documentCodePage_ = static_cast<int>(word->value);
+        reading_.documentCodePage = static_cast<int>(word->value);
         codePageKnown_ = false;
         break;
     case Action::DefaultFont:
-        defaultFont_ = param;
+        reading_.defaultFont = param;
         codePageKnown_ = false;
         lastKeyValid_ = false;
         break;
     case Action::FallbackLength:
-        state_.fallbackLength = static_cast<std::uint8_t>(std::clamp(param, 0, kMaxFallbackLength));
+        reading_.group.fallbackLength = static_cast<std::uint8_t>(std::clamp(param, 0, kMaxFallbackLength));
         break;
     case Action::Unicode:
         if (token.hasParam) unicode(param);
@@ -605,25 +606,25 @@ typename Reader<Formatted>::Flow Reader<Formatted>::handleWord(const Token& toke
         if (token.hasParam) lexer_.skipBytes(param);
         break;
     case Action::FontCharset:
-        if (state_.destination == Destination::FontTable && definingFont_) {
-            if (const int cp = codePageOfCharset(param)) definingFont_->codePage = cp;
+        if (reading_.group.destination == Destination::FontTable && reading_.definingFont) {
+            if (const int cp = codePageOfCharset(param)) reading_.definingFont->codePage = cp;
             codePageKnown_ = false;
         }
         break;
     case Action::FontCodePage:
-        if (state_.destination == Destination::FontTable && definingFont_ && param > 0 && param <= 0xFFFF) {
-            definingFont_->codePage = param;
+        if (reading_.group.destination == Destination::FontTable && reading_.definingFont && param > 0 && param <= 0xFFFF) {
+            reading_.definingFont->codePage = param;
             codePageKnown_ = false;
         }
         break;
     case Action::Red:
     case Action::Green:
     case Action::Blue:
-        if (state_.destination == Destination::ColorTable) {
+        if (reading_.group.destination == Destination::ColorTable) {
             const int shift = word->action == Action::Red ? 16 : word->action == Action::Green ? 8 : 0;
             const auto value = static_cast<std::uint32_t>(std::clamp(param, 0, 255));
-            colorBeingRead_ = (colorBeingRead_ & ~(0xFFu << shift)) | (value << shift);
-            colorHasValue_ = true;
+            reading_.colorBeingRead = (reading_.colorBeingRead & ~(0xFFu << shift)) | (value << shift);
+            reading_.colorHasValue = true;
         }
         break;
     }
@@ -636,11 +637,11 @@ void Reader<Formatted>::unicode(std::int32_t param) {
     const auto unit = static_cast<char16_t>(static_cast<std::uint32_t>(param) & 0xFFFF);
     if (unit >= 0xD800 && unit <= 0xDBFF) {
         flushHighSurrogate();
-        pendingHigh_ = unit;
+        reading_.pendingHigh = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        if (pendingHigh_) {
-            const char32_t c = 0x10000 + ((char32_t{pendingHigh_} - 0xD800) << 10) + (unit - 0xDC00);
-            pendingHigh_ = 0;
+        if (reading_.pendingHigh) {
+            const char32_t c = 0x10000 + ((char32_t{reading_.pendingHigh} - 0xD800) << 10) + (unit - 0xDC00);
+            reading_.pendingHigh = 0;
             emitCodePoint(c);
         } else {
             emitCodePoint(U'\uFFFD');
@@ -649,36 +650,36 @@ void Reader<Formatted>::unicode(std::int32_t param) {
         flushHighSurrogate();
         emitCodePoint(unit);
     }
-    fallbackLeft_ = state_.fallbackLength;
+    reading_.fallbackLeft = reading_.group.fallbackLength;
 }
 
 template <bool Formatted>
 void Reader<Formatted>::flushHighSurrogate() {
-    if (!pendingHigh_) return;
-    pendingHigh_ = 0;
+    if (!reading_.pendingHigh) return;
+    reading_.pendingHigh = 0;
     emitCodePoint(U'\uFFFD');
 }
 
 template <bool Formatted>
 void Reader<Formatted>::flushBytes() {
-    if (pendingBytes_.empty()) return;
+    if (reading_.pendingBytes.empty()) return;
     scratch_.clear();
-    decoder_.decode(codePage(), pendingBytes_, scratch_);
-    pendingBytes_.clear();
+    decoder_.decode(codePage(), reading_.pendingBytes, scratch_);
+    reading_.pendingBytes.clear();
     emitText(scratch_);
 }
 
 template <bool Formatted>
 int Reader<Formatted>::codePage() {
-    if (state_.destination == Destination::FontTable) {
-        if (definingFont_ && definingFont_->codePage) return definingFont_->codePage;
-        return documentCodePage_;
+    if (reading_.group.destination == Destination::FontTable) {
+        if (reading_.definingFont && reading_.definingFont->codePage) return reading_.definingFont->codePage;
+        return reading_.documentCodePage;
     }
-    const std::int32_t font = state_.font < 0 ? defaultFont_ : state_.font;
+    const std::int32_t font = reading_.group.font < 0 ? reading_.defaultFont : reading_.group.font;
     if (!codePageKnown_ || font != codePageFont_) {
-        const auto found = fonts_.find(font);
+        const auto found = reading_.fonts.find(font);
         codePageFont_ = font;
-        codePageOfFont_ = found != fonts_.end() && found->second.codePage ? found->second.codePage : documentCodePage_;
+        codePageOfFont_ = found != reading_.fonts.end() && found->second.codePage ? found->second.codePage : reading_.documentCodePage;
         codePageKnown_ = true;
     }
     return codePageOfFont_;
@@ -694,11 +695,11 @@ void Reader<Formatted>::emitCodePoint(char32_t c) {
 template <bool Formatted>
 void Reader<Formatted>::emitText(std::string_view utf8) {
     if (utf8.empty()) return;
-    switch (state_.destination) {
+    switch (reading_.group.destination) {
     case Destination::Text:
-        if (pendingTabs_ > 0) {
-            const std::string tabs(static_cast<std::size_t>(pendingTabs_), '\t');
-            pendingTabs_ = 0;
+        if (reading_.pendingTabs > 0) {
+            const std::string tabs(static_cast<std::size_t>(reading_.pendingTabs), '\t');
+            reading_.pendingTabs = 0;
             appendToRun(tabs);
         }
         appendToRun(utf8);
@@ -710,11 +711,11 @@ void Reader<Formatted>::emitText(std::string_view utf8) {
 
 template <bool Formatted>
 void Reader<Formatted>::fontText(std::string_view s) {
-    if (!definingFont_) return;
+    if (!reading_.definingFont) return;
     while (!s.empty()) {
         const auto semicolon = s.find(';');
-        if (!fontNameClosed_) {
-            std::string& name = definingFont_->name;
+        if (!reading_.fontNameClosed) {
+            std::string& name = reading_.definingFont->name;
             std::string_view piece = s.substr(0, semicolon);
             if (name.size() + piece.size() > kMaxFaceBytes) {
                 std::size_t cut = kMaxFaceBytes - std::min(kMaxFaceBytes, name.size());
@@ -728,7 +729,7 @@ void Reader<Formatted>::fontText(std::string_view s) {
             }
         }
         if (semicolon == std::string_view::npos) break;
-        fontNameClosed_ = true;
+        reading_.fontNameClosed = true;
         s.remove_prefix(semicolon + 1);
     }
 }
@@ -737,16 +738,16 @@ template <bool Formatted>
 void Reader<Formatted>::colorText(std::string_view s) {
     for (char c : s) {
         if (c != ';') continue;
-        colors_.push_back(colorHasValue_ ? std::optional(colorBeingRead_) : std::nullopt);
-        colorBeingRead_ = 0;
-        colorHasValue_ = false;
+        reading_.colors.push_back(reading_.colorHasValue ? std::optional(reading_.colorBeingRead) : std::nullopt);
+        reading_.colorBeingRead = 0;
+        reading_.colorHasValue = false;
         lastKeyValid_ = false;
     }
 }
 
 template <bool Formatted>
 void Reader<Formatted>::endParagraph() {
-    pendingTabs_ = 0;
+    reading_.pendingTabs = 0;
     if constexpr (Formatted) {
         sink->paragraphEnd(lexer_.position());
         paragraphHasText_ = false;
@@ -758,21 +759,21 @@ void Reader<Formatted>::endParagraph() {
 
 template <bool Formatted>
 FormatKey Reader<Formatted>::key() const {
-    return FormatKey{state_.font < 0 ? defaultFont_ : state_.font, state_.color, state_.halfPoints,
-                     state_.bold, state_.italic, state_.underline, state_.strikeOut};
+    return FormatKey{reading_.group.font < 0 ? reading_.defaultFont : reading_.group.font, reading_.group.color, reading_.group.halfPoints,
+                     reading_.group.bold, reading_.group.italic, reading_.group.underline, reading_.group.strikeOut};
 }
 
 template <bool Formatted>
 CharFormat Reader<Formatted>::resolve(const FormatKey& k) const {
     CharFormat format;
-    if (const auto found = fonts_.find(k.font); found != fonts_.end())
+    if (const auto found = reading_.fonts.find(k.font); found != reading_.fonts.end())
         format.face = std::string(trimSpaces(found->second.name));
     format.halfPoints = k.halfPoints;
     format.bold = k.bold;
     format.italic = k.italic;
     format.underline = k.underline;
     format.strikeOut = k.strikeOut;
-    if (k.color >= 0 && static_cast<std::size_t>(k.color) < colors_.size()) format.color = colors_[k.color];
+    if (k.color >= 0 && static_cast<std::size_t>(k.color) < reading_.colors.size()) format.color = reading_.colors[k.color];
     return format;
 }
 
