@@ -311,7 +311,7 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     // The advice goes before the first touch, which the threads make.
     adviseLargePages(text);
     text.resize(places.back().bytes);
-    LineStarts starts(places.back().bytes);
+    LineStarts starts;
     starts.resizeForSetting(places.back().lines);
 
     // The hashes of the digest's blocks, of the bytes that make the text.
@@ -371,7 +371,7 @@ TextLines linesOfText(TextBytes text, std::string_view needle, std::size_t piece
                          + beginsLine(begin);
     });
     const std::vector<PieceSize> places = placesOf(sizes);
-    LineStarts starts(size);
+    LineStarts starts;
     starts.resizeForSetting(places.back().lines);
 
     std::vector<std::vector<std::size_t>> found(pieces);

@@ -22,7 +22,6 @@ TextLines TextLines::fromText(TextBytes text)
         return lines;
     auto shared = std::make_shared<SharedLines>();
     LineStarts& starts = shared->starts;
-    starts = LineStarts(size + 1); // a last line end may be added
 
     // Every line but the first starts after a CR or a LF: sized once, for
     // every kind of line end.

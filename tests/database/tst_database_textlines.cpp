@@ -153,28 +153,25 @@ void TestTextLines::linesContaining()
 
 void TestTextLines::lineStartsKeepEveryOffset_data()
 {
-    // The text's size decides how the starts are kept; the starts, ascending,
-    // are offsets into it. No text is made: only its size matters.
-    QTest::addColumn<quint64>("textBytes");
+    // The starts, ascending, are offsets into a text; no text is made.
     QTest::addColumn<QList<quint64>>("starts");
     const quint64 four = quint64(1) << 32;
-    QTest::newRow("small text") << quint64(100) << QList<quint64>{0, 1, 50, 99};
-    QTest::newRow("4 GiB text, its last byte") << four << QList<quint64>{0, four / 2, four - 2, four - 1};
-    QTest::newRow("past 4 GiB") << four + 1 << QList<quint64>{0, 7, four - 1, four};
-    QTest::newRow("far past 4 GiB") << 5 * four << QList<quint64>{1, four + 3, 3 * four, 5 * four - 1};
+    QTest::newRow("small text") << QList<quint64>{0, 1, 50, 99};
+    QTest::newRow("4 GiB text, its last byte") << QList<quint64>{0, four / 2, four - 2, four - 1};
+    QTest::newRow("past 4 GiB") << QList<quint64>{0, 7, four - 1, four};
+    QTest::newRow("far past 4 GiB") << QList<quint64>{1, four + 3, 3 * four, 5 * four - 1};
 }
 
 // Every start reads back as it was given, whether pushed one after another or
 // set in place, and a search finds the first line after any offset.
 void TestTextLines::lineStartsKeepEveryOffset()
 {
-    QFETCH(quint64, textBytes);
     QFETCH(QList<quint64>, starts);
-    LineStarts pushed(textBytes);
+    LineStarts pushed;
     pushed.reserve(std::size_t(starts.size()));
     for (const quint64 start : starts)
         pushed.push_back(std::size_t(start));
-    LineStarts set(textBytes);
+    LineStarts set;
     set.resizeForSetting(std::size_t(starts.size()));
     for (qsizetype k = starts.size() - 1; k >= 0; --k)
         set.set(std::size_t(k), std::size_t(starts[k]));
