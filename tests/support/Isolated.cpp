@@ -22,14 +22,18 @@ QString isolated(const Check& check, unsigned seconds)
         close(channel[0]);
         alarm(seconds);
         if (!kSanitized) {
+            // The cap is on the memory the child can write (RLIMIT_DATA), not
+            // on its address space: every thread's heap reserves address
+            // space it may never use, so a cap on that fails on a machine
+            // with more cores.
             rlimit current{};
-            getrlimit(RLIMIT_AS, &current);
+            getrlimit(RLIMIT_DATA, &current);
             QFile status("/proc/self/statm");
             status.open(QIODevice::ReadOnly);
-            const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
+            const rlim_t pages = status.readAll().split(' ').value(5).toULongLong();
             const rlim_t cap = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
             const rlimit limit{std::min(cap, current.rlim_max), current.rlim_max};
-            setrlimit(RLIMIT_AS, &limit);
+            setrlimit(RLIMIT_DATA, &limit);
         }
         QByteArray result;
         try {

@@ -21,7 +21,7 @@ inline constexpr bool kSanitized = false;
 using Check = std::function<QString()>;
 
 // Runs check in a child process: at most `seconds` of time and, outside
-// sanitizer builds (their shadow memory reserves terabytes), 2 GB of address
-// space beyond what the test already has. Returns what check returned, or
+// sanitizer builds (their shadow memory reserves terabytes), 2 GB of written
+// memory beyond what the test already has. Returns what check returned, or
 // what became of the child.
 QString isolated(const Check& check, unsigned seconds = 120);
