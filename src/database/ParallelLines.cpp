@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "database/CodePage.h"
-#include "database/Errors.h"
 #include "database/LargePages.h"
+#include "database/MappedFile.h"
 #include "database/Parallel.h"
 #include "database/ReadableFile.h"
 #include "database/SubstringSearch.h"
@@ -259,49 +258,39 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     if (fileSize == 0)
         return TextLines();
     const std::size_t size = std::size_t(fileSize);
+    // The file's bytes where the system keeps them: copied out with read(2),
+    // twice over, they would cost more than the work on them.
+    const std::optional<MappedFile> mapping = MappedFile::map(fd, size);
+    if (!mapping)
+        return std::nullopt;
     const std::size_t pieces = pieceCount(size, pieceBytes);
     // After a piece: the LF of a CR LF, or the rest of a needle.
     const std::size_t after = std::max<std::size_t>(1, needle.empty() ? 1 : needle.size() - 1);
     std::atomic<bool> changed{false};
 
-    // What each thread reads a piece into, and where lines begin in it.
-    struct Buffers {
-        std::vector<unsigned char> bytes;
-        std::vector<std::size_t> startsInPiece;
-    };
-    std::vector<Buffers> buffers(parallelThreads());
-
     // Piece i with the bytes around it.
-    const auto readPiece = [&](std::size_t i, unsigned worker) -> std::optional<Piece> {
+    const auto pieceAt = [&](std::size_t i) {
         const std::size_t begin = i * pieceBytes;
         const std::size_t end = std::min(size, begin + pieceBytes);
-        const std::size_t from = begin > 0 ? begin - 1 : 0;
-        const std::size_t to = std::min(size, end + after);
-        std::vector<unsigned char>& buffer = buffers[worker].bytes;
-        buffer.resize(std::max(buffer.size(), pieceBytes + 1 + after));
-        if (!readFileAt(fd, buffer.data(), to - from, from))
-            return std::nullopt;
-        const unsigned char* const bytes = buffer.data();
         Piece piece;
-        piece.data = bytes + (begin - from);
+        piece.data = mapping->data() + begin;
         piece.length = end - begin;
-        piece.before = begin > 0 ? bytes[0] : -1;
-        piece.readableAfter = to - end;
+        piece.before = begin > 0 ? piece.data[-1] : -1;
+        piece.readableAfter = std::min(size, end + after) - end;
         piece.lastOfFile = end == size;
         return piece;
+    };
+    // A file cut short by another program while it is read ends the work on a
+    // piece where it stands; the file is then read again.
+    const auto guarded = [&](const std::function<void()>& work) {
+        if (!readGuarded(work))
+            changed = true;
     };
 
     // First every piece is counted, then each writes its text and lines in
     // their places, read again: cheaper than keeping the whole file.
     std::vector<PieceSize> sizes(pieces);
-    forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
-        const std::optional<Piece> piece = readPiece(i, worker);
-        if (!piece) {
-            changed = true;
-            return;
-        }
-        sizes[i] = countPiece(*piece);
-    });
+    forEachInParallel(pieces, [&](std::size_t i, unsigned) { guarded([&] { sizes[i] = countPiece(pieceAt(i)); }); });
     if (changed)
         return std::nullopt;
 
@@ -317,29 +306,31 @@ std::optional<TextLines> readPlainLines(int fd, std::uint64_t fileSize, std::str
     // The hashes of the digest's blocks, of the bytes that make the text.
     constexpr std::size_t kBlock = ContentDigest::kBlock;
     std::vector<std::uint64_t> hashes(digest ? (size + kBlock - 1) / kBlock : 0);
+    // Where lines begin in the piece each thread works on.
+    std::vector<std::vector<std::size_t>> startsInPiece(parallelThreads());
     std::vector<std::vector<std::size_t>> found(pieces);
     forEachInParallel(pieces, [&](std::size_t i, unsigned worker) {
-        std::vector<std::size_t>& startsInPiece = buffers[worker].startsInPiece;
-        const std::optional<Piece> piece = readPiece(i, worker);
-        if (!piece) {
-            changed = true;
-            return;
-        }
-        startsInPiece.clear();
-        const PieceSize written = writePiece(*piece, sizes[i].bytes, text.data() + places[i].bytes, places[i].bytes,
-                                             starts, places[i].lines, startsInPiece);
-        if (written != sizes[i]) { // the file changed between the two readings
-            changed = true;
-            return;
-        }
-        for (std::size_t at = 0; digest && at < piece->length; at += kBlock) {
-            const std::string_view block(reinterpret_cast<const char*>(piece->data) + at,
-                                         std::min(kBlock, piece->length - at));
-            hashes[(i * pieceBytes + at) / kBlock] = ContentDigest::blockHash(block);
-        }
-        if (!needle.empty())
-            findNeedle(piece->data, piece->length, piece->readableAfter, needle, startsInPiece, places[i].lines,
-                       found[i]);
+        guarded([&] {
+            const Piece piece = pieceAt(i);
+            std::vector<std::size_t>& startsHere = startsInPiece[worker];
+            startsHere.clear();
+            const PieceSize written = writePiece(piece, sizes[i].bytes, text.data() + places[i].bytes,
+                                                 places[i].bytes, starts, places[i].lines, startsHere);
+            if (written != sizes[i]) { // the file changed between the two readings
+                changed = true;
+                return;
+            }
+            for (std::size_t at = 0; digest && at < piece.length; at += kBlock) {
+                const std::string_view block(reinterpret_cast<const char*>(piece.data) + at,
+                                             std::min(kBlock, piece.length - at));
+                hashes[(i * pieceBytes + at) / kBlock] = ContentDigest::blockHash(block);
+            }
+            if (!needle.empty())
+                findNeedle(piece.data, piece.length, piece.readableAfter, needle, startsHere, places[i].lines,
+                           found[i]);
+        });
+        // Written: its pages of the file need not stay in memory beside the text.
+        mapping->release(i * pieceBytes, pieceBytes);
     });
     if (changed || !sizeUnchanged(fd, fileSize))
         return std::nullopt;

@@ -21,11 +21,11 @@ namespace zindra {
 inline constexpr std::size_t kParallelPiece = std::size_t(1) << 20;
 
 // The lines of a plain-text file in the code page: its first `size` bytes,
-// read from the open file descriptor by offset, in pieces of pieceBytes.
-// Nothing when the file turned out to change, or to be cut short, while it
-// was read (the caller reads it again as a whole). Throws LoadStreamError when reading fails.
-// With `digest` (then pieceBytes is a multiple of its block), adds to it the
-// bytes that the lines were made of.
+// read through a mapping of the open file descriptor, in pieces of
+// pieceBytes. Nothing when the file cannot be mapped, or turned out to change
+// or to be cut short while it was read (the caller reads it again as a whole:
+// a failure to read shows there). With `digest` (then pieceBytes is a
+// multiple of its block), adds to it the bytes that the lines were made of.
 std::optional<TextLines> readPlainLines(int fd, std::uint64_t size, std::string_view needle,
                                         std::size_t pieceBytes = kParallelPiece, ContentDigest* digest = nullptr);
 
